@@ -1,0 +1,77 @@
+// The PC-9801 keyboard as its BIOS offers it: a buffer of (scan code,
+// character code) pairs, the shift state, typematic repeat of a held key.
+// Machines feed it host key presses translated to PC-98 scan codes.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace stepstaff::platform {
+
+namespace shift_bits {
+constexpr int kShift = 0x01;
+constexpr int kCaps = 0x02;
+constexpr int kKana = 0x04;
+constexpr int kGrph = 0x08;
+constexpr int kCtrl = 0x10;
+}  // namespace shift_bits
+
+// PC-98 scan codes of keys that are not characters.
+namespace scan {
+constexpr uint8_t kEsc = 0x00, kBs = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x34;
+constexpr uint8_t kXfer = 0x35, kRollUp = 0x36, kRollDown = 0x37, kIns = 0x38, kDel = 0x39;
+constexpr uint8_t kUp = 0x3A, kLeft = 0x3B, kRight = 0x3C, kDown = 0x3D, kHome = 0x3E, kHelp = 0x3F;
+constexpr uint8_t kNfer = 0x51, kStop = 0x60, kCopy = 0x61, kF1 = 0x62;  // f1-f10: 0x62-0x6B
+constexpr uint8_t kShiftKey = 0x70, kCapsKey = 0x71, kKanaKey = 0x72, kGrphKey = 0x73, kCtrlKey = 0x74;
+}  // namespace scan
+
+struct KeyData {
+  uint8_t scan = 0;  // as the BIOS reports it (SHIFT+f1 is 0x82, CTRL+f1 0x92)
+  uint8_t code = 0;  // character code; cursor keys give 0Bh up, 0Ah down, 08h left, 0Ch right
+};
+
+// PC-98 key names ("esc", "a", "f1", "rollup", "kp7", ...) to scan codes.
+std::optional<uint8_t> scan_code_of(const std::string& name);
+// The character code and BIOS scan code a key gives under a shift state.
+KeyData key_data_for(uint8_t scan, int shift);
+
+class Keyboard {
+ public:
+  static constexpr int kBufferSize = 16;
+  static constexpr int kRepeatDelayMs = 500;
+  static constexpr int kRepeatPeriodMs = 40;
+
+  // BIOS service 01h: the scan code of the next key without taking it; 0 when
+  // the buffer is empty. A key still held down counts as waiting, so a held
+  // key keeps being seen between the buffer's typematic entries.
+  int peek_scan();
+  int shift_state();  // BIOS service 02h
+  void reset();       // BIOS service 03h: empties the buffer
+  void flush() { reset(); }  // DOS function 0Ch
+
+  bool has_key();
+  KeyData read();  // takes the oldest key; {0,0} when none
+
+  // Host side. Modifier scan codes (0x70-0x74) change the shift state.
+  void press(uint8_t scan_code, uint64_t now_us);
+  void release(uint8_t scan_code, uint64_t now_us);
+  // Adds typematic repeats of the held key that are due by now_us.
+  void update(uint64_t now_us);
+  // Earliest time a typematic repeat is due, if a key is held.
+  std::optional<uint64_t> next_repeat_us();
+  void clear_all();  // buffer, held keys and shift state (tests)
+
+ private:
+  void push_locked(uint8_t scan_code);
+  std::mutex mutex_;
+  std::deque<KeyData> buffer_;
+  int shift_ = 0;
+  int held_ = -1;  // the last non-modifier key pressed and still down
+  uint64_t next_repeat_ = 0;
+};
+
+Keyboard& keyboard();
+
+}  // namespace stepstaff::platform

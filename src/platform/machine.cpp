@@ -1,0 +1,27 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace stepstaff::platform {
+
+namespace {
+std::unique_ptr<Machine>& current() {
+  static std::unique_ptr<Machine> m;
+  return m;
+}
+}  // namespace
+
+Machine& machine() {
+  if (!current()) {
+    std::fprintf(stderr, "stepstaff: no machine installed\n");
+    std::abort();
+  }
+  return *current();
+}
+
+void install_machine(std::unique_ptr<Machine> m) { current() = std::move(m); }
+
+bool has_machine() { return current() != nullptr; }
+
+}  // namespace stepstaff::platform

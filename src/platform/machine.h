@@ -1,0 +1,58 @@
+// The machine the program runs on: the real one (an SDL window, MIDI ports,
+// a timer thread) or the simulated one (headless, on virtual time, fed by a
+// script). The program reaches every hardware service through machine().
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/midi_device.h"
+#include "platform/pointer.h"
+#include "platform/timer.h"
+
+namespace stepstaff::platform {
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+  virtual std::string name() const = 0;  // "real" or "sim"
+
+  virtual IntervalTimer& timer() = 0;
+  virtual MidiDevice& board() = 0;
+  virtual MidiDevice& serial() = 0;
+
+  // Millisecond delay. While it runs the machine stays live: host events are
+  // taken, the screen is shown, due interrupts run (on the sim, virtual time
+  // passes and scripted events and timer periods run in order).
+  virtual void delay_ms(int ms) = 0;
+  // Like delay_ms, but returns early when a key, a mouse event or a MIDI byte
+  // arrives. Used by blocking reads and the main loop's pacing.
+  virtual void wait_input(int max_ms) = 0;
+  // Takes host events and shows the screen if it changed; returns at once.
+  virtual void pump() = 0;
+  // Microseconds since the machine started (virtual time on the sim).
+  virtual uint64_t now_us() = 0;
+  // Ends the process with code after the machine has finished its own work.
+  [[noreturn]] virtual void exit_program(int code) = 0;
+};
+
+Machine& machine();
+// Installs the machine the program runs on; the previous one is destroyed.
+void install_machine(std::unique_ptr<Machine> m);
+bool has_machine();
+
+}  // namespace stepstaff::platform
+
+namespace stepstaff::platform {
+
+// The real machine: an SDL window and the host's MIDI ports. Null, with the
+// reason in error, when there is no display.
+std::unique_ptr<Machine> make_real_machine(std::string* error);
+// The simulated machine run by the script at path ("" for none: tests drive
+// it through SimMachine's own interface). Null, with the reason in error,
+// when the script cannot be read or has an error (error names the line).
+std::unique_ptr<Machine> make_sim_machine(const std::string& script_path, std::string* error);
+
+}  // namespace stepstaff::platform

@@ -1,0 +1,22 @@
+#include "platform/midi_device.h"
+
+#include "platform/irq.h"
+
+namespace stepstaff::platform {
+
+void MidiDevice::set_receiver(Receiver r) {
+  IrqGuard g;
+  receiver_ = std::move(r);
+}
+
+void MidiDevice::set_masked(bool m) {
+  IrqGuard g;
+  masked_ = m;
+}
+
+void MidiDevice::deliver(uint8_t byte) {
+  IrqGuard g;  // the mask is tested under the lock, so a masked line drops the byte
+  if (!masked_ && receiver_) receiver_(byte);
+}
+
+}  // namespace stepstaff::platform

@@ -1,0 +1,41 @@
+// A MIDI byte device: the "board" (ALSA sequencer or JACK ports on the real
+// machine) or the "serial port" (a raw MIDI device or tty). Bytes go out one
+// at a time and are framed into messages by the device where its API needs
+// whole messages; bytes come in one at a time to the receiver, which runs
+// holding the interrupt lock and only while the line is not masked.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace stepstaff::platform {
+
+class MidiDevice {
+ public:
+  using Receiver = std::function<void(uint8_t)>;
+  virtual ~MidiDevice() = default;
+
+  // Opens the device; false when it cannot be had (message() says why).
+  virtual bool open() = 0;
+  virtual void close() = 0;
+  virtual bool is_open() const = 0;
+  // Sends one byte now. Never waits long on a slow or vanished device: such
+  // output is dropped, and a lost device is reported once through message().
+  virtual void send(uint8_t byte) = 0;
+  virtual std::string message() const { return message_; }
+
+  void set_receiver(Receiver r);
+  void set_masked(bool masked);
+  bool masked() const { return masked_; }
+
+ protected:
+  // Devices call this for every byte that arrives.
+  void deliver(uint8_t byte);
+  std::string message_;
+
+ private:
+  Receiver receiver_;
+  bool masked_ = true;
+};
+
+}  // namespace stepstaff::platform

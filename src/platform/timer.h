@@ -1,0 +1,22 @@
+// The interval timer: a handler called once a period, the period given as a
+// count of a 2.4576 MHz clock (the full 32-bit count is used). The handler
+// runs holding the interrupt lock.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace stepstaff::platform {
+
+constexpr uint64_t kTimerClockHz = 2457600;
+
+class IntervalTimer {
+ public:
+  virtual ~IntervalTimer() = default;
+  virtual void set_handler(std::function<void()> handler) = 0;  // empty: none
+  // A new count takes effect from the next period.
+  virtual void set_count(uint32_t count) = 0;
+  virtual void set_masked(bool masked) = 0;
+  virtual bool masked() const = 0;
+};
+
+}  // namespace stepstaff::platform
