@@ -24,4 +24,15 @@ void install_machine(std::unique_ptr<Machine> m) { current() = std::move(m); }
 
 bool has_machine() { return current() != nullptr; }
 
+namespace {
+void (*quit_handler)() = nullptr;
+}
+
+void set_quit_handler(void (*handler)()) { quit_handler = handler; }
+
+void request_quit() {
+  if (quit_handler) quit_handler();
+  machine().exit_program(0);
+}
+
 }  // namespace stepstaff::platform

@@ -43,6 +43,11 @@ Machine& machine();
 void install_machine(std::unique_ptr<Machine> m);
 bool has_machine();
 
+// What closing the window does: the program sets its shutdown here. Unset,
+// the machine ends the process with code 0.
+void set_quit_handler(void (*handler)());
+[[noreturn]] void request_quit();
+
 }  // namespace stepstaff::platform
 
 namespace stepstaff::platform {

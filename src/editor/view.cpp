@@ -1,0 +1,28 @@
+#include "editor/view.h"
+
+#include "song/song_info.h"
+
+namespace stepstaff {
+
+uint32_t Top = 0;
+int Width = 144;
+int Step_size = 96;
+int Disp_ch = 0;
+int Oct = -3;
+int S_window = -2;
+
+int page_width() {
+  long pixels = S_window == 1 ? 384 : 576;
+  return static_cast<int>(static_cast<long>(Division) * pixels / Step_size);
+}
+
+void reset_view() {
+  Top = 0;
+  Step_size = 96;
+  Disp_ch = 0;
+  Oct = -3;
+  S_window = -2;
+  Width = page_width();
+}
+
+}  // namespace stepstaff
