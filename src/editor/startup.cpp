@@ -1,5 +1,7 @@
 #include "editor/startup.h"
 
+#include <cstdlib>
+
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -21,7 +23,10 @@ int main(int, char**) {
   }
 }
 
-void endp() { platform::machine().exit_program(0); }
+void endp() {
+  platform::machine().exit_program(0);
+  std::abort();  // exit_program never returns
+}
 
 void set_config() {}
 

@@ -33,6 +33,7 @@ void set_quit_handler(void (*handler)()) { quit_handler = handler; }
 void request_quit() {
   if (quit_handler) quit_handler();
   machine().exit_program(0);
+  std::abort();  // exit_program never returns
 }
 
 }  // namespace stepstaff::platform
