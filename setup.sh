@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake g++ make pkg-config git
   libsdl2-dev libpng-dev librtmidi-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  unifont jackd2 xvfb xauth midicsv python3 python3-mido)
+  unifont jackd2 xvfb xauth xdotool midicsv python3 python3-mido
+)
 
 install_packages() {
   local missing=()

@@ -26,7 +26,18 @@ bool has_machine() { return current() != nullptr; }
 
 namespace {
 void (*quit_handler)() = nullptr;
+std::atomic<uint64_t> input_count{0};
+std::atomic<void (*)()> input_hook{nullptr};
+}  // namespace
+
+void signal_input() {
+  input_count.fetch_add(1);
+  if (auto h = input_hook.load()) h();
 }
+
+uint64_t input_serial() { return input_count.load(); }
+
+void set_input_hook(void (*hook)()) { input_hook = hook; }
 
 void set_quit_handler(void (*handler)()) { quit_handler = handler; }
 

@@ -2,6 +2,7 @@
 // a timer thread) or the simulated one (headless, on virtual time, fed by a
 // script). The program reaches every hardware service through machine().
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ Machine& machine();
 // Installs the machine the program runs on; the previous one is destroyed.
 void install_machine(std::unique_ptr<Machine> m);
 bool has_machine();
+
+// Input arrival (a key, a pointer event, a MIDI byte) bumps a counter, so a
+// waiting wait_input can return early; the hook lets a machine wake itself.
+void signal_input();
+uint64_t input_serial();
+void set_input_hook(void (*hook)());
 
 // What closing the window does: the program sets its shutdown here. Unset,
 // the machine ends the process with code 0.

@@ -1,6 +1,7 @@
 #include "platform/midi_device.h"
 
 #include "platform/irq.h"
+#include "platform/machine.h"
 
 namespace stepstaff::platform {
 
@@ -17,6 +18,7 @@ void MidiDevice::set_masked(bool m) {
 void MidiDevice::deliver(uint8_t byte) {
   IrqGuard g;  // the mask is tested under the lock, so a masked line drops the byte
   if (!masked_ && receiver_) receiver_(byte);
+  signal_input();
 }
 
 }  // namespace stepstaff::platform

@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/irq.h"
+#include "platform/machine.h"
 
 namespace stepstaff::platform {
 
@@ -97,8 +98,11 @@ void Pointer::host_button(bool left, bool pressed) {
 }
 
 void Pointer::emit(int mask) {
-  IrqGuard g;
-  if (callback_ && (mask_ & mask)) callback_(mask, x_, y_);
+  {
+    IrqGuard g;
+    if (callback_ && (mask_ & mask)) callback_(mask, x_, y_);
+  }
+  signal_input();
 }
 
 }  // namespace stepstaff::platform
