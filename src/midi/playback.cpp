@@ -77,6 +77,17 @@ void end_track(PlayTrack& p, int ch) {
   p.pointer = nullptr;
 }
 
+// Edits move records while playback runs; the play pointers move with them.
+void follow_edits(uint8_t* pos, long delta) {
+  for (auto& p : Play) {
+    if (uint8_t* q = p.pointer) {
+      follow_move(q, pos, delta);
+      p.pointer = q;
+    }
+    if (p.repeat) follow_move(p.repeat, pos, delta);
+  }
+}
+
 }  // namespace
 
 uint32_t timer_count(uint32_t tempo, int division, int priscall) {
@@ -189,6 +200,8 @@ void all_off() {
 
 void play(int mode) {
   TCK = Division / 24;
+  remove_pointer_fixer(follow_edits);
+  add_pointer_fixer(follow_edits);
   {
     platform::IrqGuard g;
     PRISCALL = priscall_for(Division);
