@@ -134,7 +134,8 @@ bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
 void SimMachine::delay_ms(int ms) { run_until(now_ + uint64_t(std::max(ms, 0)) * kSimUnitsPerMs, false); }
 
 void SimMachine::wait_input(int max_ms) {
-  if (!script_mode_ && events_.empty() && !keyboard().next_repeat_us()) throw SimStarved();
+  // A key held with no release scheduled would repeat for ever: that starves too.
+  if (!script_mode_ && events_.empty()) throw SimStarved();
   run_until(now_ + uint64_t(std::max(max_ms, 0)) * kSimUnitsPerMs, true);
 }
 

@@ -11,9 +11,9 @@
 // Two modes. Script mode (make_sim_machine with a path) is fed by a script
 // and ends the process at `quit` or at the end of the script. Test mode
 // (SimMachine() directly) is driven by a test through the calls below;
-// there exit_program throws SimExit, and a wait_input with nothing scheduled
-// any more (no event, no key held) throws SimStarved instead of waiting for
-// input that cannot come.
+// there exit_program throws SimExit, and a wait_input with no event scheduled
+// any more throws SimStarved instead of waiting for input that cannot come
+// (a held key's repeats do not count: they would never end).
 #pragma once
 #include <cstdint>
 #include <functional>
