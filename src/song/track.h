@@ -91,6 +91,8 @@ extern void (*No_room_report)();
 // removed at pos). follow_move applies the usual rule to one pointer: at or
 // after an insertion point it moves with its record; inside a removed stretch
 // it goes to pos, the first byte after the stretch; after it, it moves back.
+// init_buffer and init_song_block call no fixer: every pointer into the song
+// is void after them.
 using PointerFixer = void (*)(uint8_t* pos, long delta);
 constexpr int kMaxPointerFixers = 8;
 bool add_pointer_fixer(PointerFixer fixer);   // false when all slots are used
