@@ -75,7 +75,8 @@ long free_bytes();       // Buffer_size - used_bytes()
 int track_of(const uint8_t* curd);  // the track holding curd (0-15)
 // True when an insertion of n bytes into track ch fits; when it does not,
 // report_no_room() tells the user. Callers that insert many records (area
-// copy, file loading, re-encoding) ask before they start.
+// copy, file loading, re-encoding) ask before they start, and before they
+// take an IrqGuard of their own: the report may wait for the user.
 bool room_for(int ch, long n);
 void report_no_room();
 // Set by the editor: how "no room" is shown. Unset, nothing is shown.
