@@ -35,11 +35,14 @@ void quiet(const char*) {}
 class ForeignTest : public SongTest {
  protected:
   void SetUp() override {
-    if (!have_mido()) GTEST_SKIP() << "python3-mido is not installed";
     SongTest::SetUp();
+    if (!have_mido()) GTEST_SKIP() << "python3-mido is not installed";
     File_message = quiet;
   }
-  void TearDown() override { File_message = show_file_message; }
+  void TearDown() override {
+    File_message = show_file_message;
+    SongTest::TearDown();
+  }
   TempDir dir;
 };
 

@@ -27,7 +27,10 @@ class FileTest : public SongTest {
     File_message = keep_message;
     ASSERT_FALSE(dir.path().empty());
   }
-  void TearDown() override { File_message = show_file_message; }
+  void TearDown() override {
+    File_message = show_file_message;
+    SongTest::TearDown();
+  }
 
   // Every record kind, in several tracks and on several channels.
   static void rich_song() {

@@ -12,6 +12,7 @@
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "support/sim_fixture.h"
 
 namespace stepstaff::testing {
 
@@ -54,10 +55,11 @@ inline Bytes excl(const Bytes& data, uint32_t st = 0) {
   return out;
 }
 
-// A fresh song block and settings for every test.
-class SongTest : public ::testing::Test {
+// A fresh simulated machine, song block and settings for every test.
+class SongTest : public SimFixture {
  protected:
   void SetUp() override {
+    SimFixture::SetUp();
     ASSERT_TRUE(init_song_block(kBlock));
     reset_song_info();
   }
