@@ -58,6 +58,7 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   m->serial_ = make_host_serial();
   wake_event_type = SDL_RegisterEvents(1);
   if (wake_event_type == static_cast<Uint32>(-1)) wake_event_type = 0;
+  wake_pending = false;
   set_input_hook(wake_sdl);
   pointer().on_warp = [raw = m.get()](int x, int y) { raw->warp_host_pointer(x, y); };
   return m;
