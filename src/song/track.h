@@ -1,6 +1,13 @@
 // Track buffers: the 16 tracks back to back in one song block, the edit
 // cursor, record and time-position navigation, and the primitives that open
 // and close room in the block.
+//
+// Block layout: track 0's records (Data_width[0] bytes) then 0xFD, track 1's
+// records then 0xFD, ... track 15's then 0xFD, then 0xFE; the rest is free.
+// Every change of the block takes the interrupt lock (platform::IrqGuard),
+// so a playback tick never sees half a move. A caller that must change the
+// bytes and a width together (data_move, then Data_width) holds an IrqGuard
+// around both; the lock is recursive.
 #pragma once
 #include <cstdint>
 
@@ -22,12 +29,21 @@ extern uint8_t* E_marker;
 
 // A track's records and its end-of-track byte must fit the 16-bit width.
 constexpr long kMaxTrackBytes = 65520;
+// The block size start-up ends with when the host has memory enough.
+constexpr long kDefaultSongBlock = 262144;
 
-// The song block is allocated once; init_buffer empties the song.
-void init_song_block(long size);
+// The song block is allocated once (start-up); tests may call it again for
+// another size, which makes every pointer into the old block stale. It also
+// empties the song. False when the memory is not there (nothing changes).
+bool init_song_block(long size);
+void free_song_block();  // at shutdown
+// Empties the song: 16 x 0xFD then 0xFE, widths 0, Ch 0, Curd, S_marker,
+// E_marker and Cp at CURD_TOP, Tonty 0. Allocates a block of
+// kDefaultSongBlock bytes if there is none yet.
 void init_buffer();
 
-uint8_t* get_topcurd(int ch);
+uint8_t* get_topcurd(int ch);   // ch 0-16; 16 gives the 0xFE byte
+uint8_t* song_end();            // the 0xFE byte
 uint8_t* inc_curd(uint8_t* curd);
 uint8_t* dec_curd(uint8_t* curd);
 uint8_t* inc_step(uint8_t* curd);
@@ -36,12 +52,21 @@ long get_step(uint8_t* curd);
 uint8_t* go_top(uint8_t* curd);
 uint8_t* go_ctrl(uint8_t* curd);
 uint32_t get_tonty(uint8_t* curd);
+// 0 exact, 1 the next position after total (or total 0 in a non-empty
+// track), 2 end of track reached, 3 total lies beyond the end (Cp unchanged).
 int get_curd(uint32_t total, int ch);
 
 // Editing primitives. Insertions return false, changing nothing, when the
-// block has no room or the track would outgrow its width count.
+// block has no room or the track would outgrow its width count; they then
+// call report_no_room(). data_move(curd, n > 0) opens n bytes at curd,
+// data_move(curd, n < 0) removes -n bytes at curd; widths are the caller's.
+// Room cannot be opened at the 0xFE byte, and a removal cannot reach it (both
+// refused, silently).
 bool data_move(uint8_t* curd, int byte);
 bool write_data(uint8_t* curd, uint8_t data);
+// Inserts n prepared bytes at curd in one move and adds n to the width of
+// the track holding curd; all or nothing, like write_data.
+bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n);
 void del_curd(uint8_t* curd);
 void del_step(uint8_t* curd);
 
@@ -49,10 +74,28 @@ long used_bytes();       // 17 + the sum of the widths
 long free_bytes();       // Buffer_size - used_bytes()
 int track_of(const uint8_t* curd);  // the track holding curd (0-15)
 // True when an insertion of n bytes into track ch fits; when it does not,
-// report_no_room() tells the user.
+// report_no_room() tells the user. Callers that insert many records (area
+// copy, file loading, re-encoding) ask before they start.
 bool room_for(int ch, long n);
 void report_no_room();
 // Set by the editor: how "no room" is shown. Unset, nothing is shown.
 extern void (*No_room_report)();
+
+// Keeping outside pointers valid across a move. data_move adjusts S_marker
+// and E_marker itself (a record inserted exactly at either end of the marked
+// area stays outside it) and leaves Curd, Cp and everything else alone.
+// Another module that keeps pointers into the song while the user edits
+// (playback's play pointers, say) registers a fixer: after every move it is
+// called, under the interrupt lock, with the move's position and size
+// (delta > 0: delta bytes were opened at pos; delta < 0: -delta bytes were
+// removed at pos). follow_move applies the usual rule to one pointer: at or
+// after an insertion point it moves with its record; inside a removed stretch
+// it goes to pos, the first byte after the stretch; after it, it moves back.
+using PointerFixer = void (*)(uint8_t* pos, long delta);
+constexpr int kMaxPointerFixers = 8;
+bool add_pointer_fixer(PointerFixer fixer);   // false when all slots are used
+void remove_pointer_fixer(PointerFixer fixer);
+void reset_pointer_fixers();                   // tests
+void follow_move(uint8_t*& p, uint8_t* pos, long delta);
 
 }  // namespace stepstaff

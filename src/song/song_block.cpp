@@ -1,0 +1,203 @@
+// The song block itself: its allocation, the room left in it, and the one
+// primitive that opens and closes room (data_move) with the pointers that
+// must follow a move.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/irq.h"
+#include "song/track.h"
+
+namespace stepstaff {
+
+uint8_t* CURD_TOP = nullptr;
+long Buffer_size = 0;
+uint16_t Data_width[16];
+int Ch = 0;
+uint8_t* Curd = nullptr;
+uint32_t Tonty = 0;
+CurdPos Cp;
+uint8_t* S_marker = nullptr;
+uint8_t* E_marker = nullptr;
+void (*No_room_report)() = nullptr;
+
+namespace {
+
+std::unique_ptr<uint8_t[]> Block;
+PointerFixer Fixers[kMaxPointerFixers];
+
+constexpr long kEmptySongBytes = 17;
+
+void call_fixers(uint8_t* pos, long delta) {
+  for (PointerFixer f : Fixers)
+    if (f) f(pos, delta);
+}
+
+// Markers: a record inserted exactly at the start of the marked area stays
+// outside it (the start moves with its record), one inserted exactly at the
+// end stays outside too (the end does not move).
+void markers_after_opening(uint8_t* pos, long n) {
+  if (S_marker && S_marker >= pos) S_marker += n;
+  if (E_marker && E_marker > pos) E_marker += n;
+}
+
+// A marker inside the removed stretch goes to its end, which is pos after
+// the move; left where it was it would point before pos, into other records.
+void marker_after_closing(uint8_t*& m, uint8_t* pos, long n) {
+  if (!m || m <= pos) return;
+  m = m >= pos + n ? m - n : pos;
+}
+
+}  // namespace
+
+bool init_song_block(long size) {
+  if (size < kEmptySongBytes) size = kEmptySongBytes;
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]());
+  if (!block) return false;
+  {
+    platform::IrqGuard lock;
+    Block = std::move(block);
+    CURD_TOP = Block.get();
+    Buffer_size = size;
+  }
+  init_buffer();
+  return true;
+}
+
+void free_song_block() {
+  platform::IrqGuard lock;
+  Block.reset();
+  CURD_TOP = Curd = S_marker = E_marker = nullptr;
+  Cp = CurdPos{};
+  Buffer_size = 0;
+  for (auto& w : Data_width) w = 0;
+}
+
+void init_buffer() {
+  if (!CURD_TOP) {
+    init_song_block(kDefaultSongBlock);
+    return;
+  }
+  platform::IrqGuard lock;
+  std::memset(CURD_TOP, 0xFD, 16);
+  CURD_TOP[16] = 0xFE;
+  for (auto& w : Data_width) w = 0;
+  Ch = 0;
+  Curd = S_marker = E_marker = CURD_TOP;
+  Tonty = 0;
+  Cp = CurdPos{CURD_TOP, 0};
+}
+
+long used_bytes() {
+  long n = kEmptySongBytes;
+  for (uint16_t w : Data_width) n += w;
+  return n;
+}
+
+long free_bytes() { return Buffer_size - used_bytes(); }
+
+uint8_t* get_topcurd(int ch) {
+  if (ch < 0) ch = 0;
+  if (ch > 16) ch = 16;
+  uint8_t* p = CURD_TOP;
+  for (int i = 0; i < ch; ++i) p += Data_width[i] + 1;
+  return p;
+}
+
+uint8_t* song_end() { return get_topcurd(16); }
+
+int track_of(const uint8_t* curd) {
+  const uint8_t* next = CURD_TOP;
+  for (int k = 0; k < 16; ++k) {
+    next += Data_width[k] + 1;
+    if (next > curd) return k;
+  }
+  return 15;
+}
+
+void report_no_room() {
+  if (No_room_report) No_room_report();
+}
+
+bool room_for(int ch, long n) {
+  if (ch < 0 || ch > 15 || n < 0) return false;
+  if (n <= free_bytes() && Data_width[ch] + n + 1 <= kMaxTrackBytes) return true;
+  report_no_room();
+  return false;
+}
+
+bool data_move(uint8_t* curd, int byte) {
+  platform::IrqGuard lock;
+  if (!CURD_TOP) return false;
+  uint8_t* fe = song_end();
+  uint8_t* end = fe + 1;  // the byte after 0xFE
+  if (curd < CURD_TOP || curd >= fe) return false;
+  if (byte == 0) return true;
+  if (byte > 0) {
+    if (!room_for(track_of(curd), byte)) return false;
+    markers_after_opening(curd, byte);
+    std::memmove(curd + byte, curd, end - curd);
+  } else {
+    long n = -static_cast<long>(byte);
+    if (n > fe - curd) return false;  // the end of song stays
+    marker_after_closing(S_marker, curd, n);
+    marker_after_closing(E_marker, curd, n);
+    std::memmove(curd, curd + n, end - (curd + n));
+  }
+  call_fixers(curd, byte);
+  return true;
+}
+
+bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n) {
+  if (n <= 0) return n == 0;
+  if (n > kMaxTrackBytes) {
+    report_no_room();
+    return false;
+  }
+  platform::IrqGuard lock;
+  int k = track_of(curd);
+  if (!data_move(curd, static_cast<int>(n))) return false;
+  Data_width[k] = static_cast<uint16_t>(Data_width[k] + n);
+  std::memcpy(curd, bytes, n);
+  return true;
+}
+
+bool write_data(uint8_t* curd, uint8_t data) { return insert_bytes(curd, &data, 1); }
+
+bool add_pointer_fixer(PointerFixer fixer) {
+  platform::IrqGuard lock;
+  for (PointerFixer& f : Fixers)
+    if (f == fixer) return true;
+  for (PointerFixer& f : Fixers)
+    if (!f) {
+      f = fixer;
+      return true;
+    }
+  return false;
+}
+
+void remove_pointer_fixer(PointerFixer fixer) {
+  platform::IrqGuard lock;
+  for (PointerFixer& f : Fixers)
+    if (f == fixer) f = nullptr;
+}
+
+void reset_pointer_fixers() {
+  platform::IrqGuard lock;
+  for (PointerFixer& f : Fixers) f = nullptr;
+}
+
+void follow_move(uint8_t*& p, uint8_t* pos, long delta) {
+  if (!p) return;
+  if (delta >= 0) {
+    if (p >= pos) p += delta;
+    return;
+  }
+  long n = -delta;
+  if (p >= pos + n)
+    p -= n;
+  else if (p > pos)
+    p = pos;
+}
+
+}  // namespace stepstaff
