@@ -5,6 +5,7 @@
 #include "editor/midi_filter.h"
 #include "editor/navigation.h"
 #include "editor/pending_parts.h"
+#include "midi/midi_driver.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
 #include "platform/console.h"

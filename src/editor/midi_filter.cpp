@@ -2,6 +2,7 @@
 
 #include "editor/config.h"
 #include "editor/pending_parts.h"
+#include "midi/midi_driver.h"
 #include "editor/step_entry.h"
 
 namespace stepstaff {

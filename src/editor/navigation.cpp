@@ -3,6 +3,7 @@
 
 #include "editor/pending_parts.h"
 #include "editor/text_box.h"
+#include "platform/console.h"
 #include "editor/view.h"
 #include "song/song_info.h"
 #include "song/track.h"
@@ -131,7 +132,7 @@ void breakpoint_jump() {
 int phrase_change() {
   int16_t n = 0;
   {
-    TextBox box(24, 10, 57, 13);
+    TextBox box(24, 10, 32, 2);
     platform::con::cputs("phrase_jump :input phrase No");
     platform::con::gotoxy(1, 2);
     // A number too large for the field counts as no number.

@@ -1,6 +1,7 @@
 // Drawing the page and the cursor mark.
 #include "editor/navigation.h"
 #include "editor/pending_parts.h"
+#include "screen/color.h"
 #include "editor/view.h"
 #include "screen/gdriver.h"
 #include "song/song_info.h"

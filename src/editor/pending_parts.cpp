@@ -2,8 +2,6 @@
 // pending_parts.h. A key or start-up step that reaches one does nothing.
 #include "editor/pending_parts.h"
 
-#include "screen/gdriver.h"
-
 #define PENDING __attribute__((weak))
 
 namespace stepstaff {
@@ -29,10 +27,6 @@ PENDING void onp_select(ONP) {}
 PENDING void edit_onty(int) {}
 PENDING void change_onp(uint8_t*, ONP) {}
 
-PENDING void set_color(int) {}
-PENDING int16_t C_back = 0;
-PENDING int16_t C_cursol = 7;
-PENDING int16_t T_name = 0xE0;
 
 PENDING int get_int(int16_t* value) {
   *value = 0;
@@ -51,22 +45,8 @@ PENDING void open_ctrl_menue() {}
 PENDING void open_graph_menue() {}
 PENDING void clear_dialog() {}
 
-PENDING uint16_t KEYBOAD() { return 0xFF; }
-PENDING void sound_on(uint8_t, uint8_t, int) {}
-PENDING void midi_out(uint8_t) {}
 
 PENDING int load_std() { return -1; }
 PENDING void stm2std() {}
-
-PENDING void GINIT(void*) {}
-PENDING void GMODE() {}
-PENDING void GVIEWPORT(int, int, int, int) {}
-PENDING void GVIEWSETTING(viewporttype*) {}
-PENDING void GLINECOLOR(int) {}
-PENDING void GFILLCOLOR(int) {}
-PENDING void GBACKCOLOR(int) {}
-PENDING void GCLEAR() {}
-PENDING void GLINE(int, int, int, int) {}
-PENDING void GPALETTE(int, int, int, int) {}
 
 }  // namespace stepstaff

@@ -32,11 +32,6 @@ void onp_select(ONP cur);
 void edit_onty(int onp);
 void change_onp(uint8_t* curd, ONP cur);
 
-// Colours and graphics.
-void set_color(int no);
-extern int16_t C_back, C_cursol;
-extern int16_t T_name;
-
 // Numeric entry.
 int get_int(int16_t* value);
 
@@ -53,11 +48,6 @@ extern uint32_t Atempo;
 void open_ctrl_menue();
 void open_graph_menue();
 void clear_dialog();
-
-// MIDI interface.
-uint16_t KEYBOAD();
-void sound_on(uint8_t note, uint8_t level, int ch);
-void midi_out(uint8_t data);
 
 // Song files.
 int load_std();

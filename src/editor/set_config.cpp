@@ -3,6 +3,7 @@
 #include "editor/config.h"
 #include "editor/key_scan.h"
 #include "editor/pending_parts.h"
+#include "midi/midi_driver.h"
 #include "editor/startup.h"
 #include "editor/text_box.h"
 #include "platform/console.h"
@@ -29,7 +30,7 @@ int wait_for_midi_key() {
 }  // namespace
 
 void set_config() {
-  TextBox box(26, 10, 55, 13);
+  TextBox box(26, 10, 28, 2);
   con::cputs("press right key");
   int key = wait_for_midi_key();
   if (key < 0) return;

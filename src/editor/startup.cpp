@@ -10,6 +10,9 @@
 #include "editor/navigation.h"
 #include "editor/options.h"
 #include "editor/pending_parts.h"
+#include "screen/color.h"
+#include "midi/midi_driver.h"
+#include "mouse/mouse_driver.h"
 #include "editor/text_box.h"
 #include "editor/view.h"
 #include "platform/console.h"
@@ -54,14 +57,67 @@ void allocate(const StartOptions&) {
   GMODE();
   mark("1 ");
   long size = song_block_size(try_malloc);
-  if (size == 0) out_of_memory();
-  init_song_block(size);
+  if (size == 0 || !init_song_block(size)) out_of_memory();
   mark("2 ");
 }
 
-void start_mouse(const StartOptions&) { mark("3 "); }
+void start_mouse(const StartOptions& opts) {
+  if (opts.m) {
+    Mousef = -2;
+  } else if (INIT_MOUSE() != 0) {
+    Mousef = 1;
+  } else {
+    Mousef = -2;
+    con::cputs("マウスドライバーが無いのでマウスは使用出来ません");
+    platform::machine().delay_ms(1000);
+  }
+  mark("3 ");
+}
 
-void start_midi(const StartOptions&) {}
+void no_midi(const char* text) {
+  con::cputs(text);
+  platform::machine().delay_ms(1000);
+  MIDI_IF = 0;
+}
+
+void start_serial_port() {
+  // The serial port runs at MIDI rate by itself: the divisor of a 2 MHz
+  // machine (BIOS byte bit 7 clear) is kept.
+  SET_MIDI_CLOCK(5);
+  mark("3.1A ");
+  set_port_table(1);
+  SET_MIDI_INT();
+  mark("3.2A ");
+  if (SET_RS232C() != 0) {
+    RESET_MIDI_INT();
+    no_midi(midi_message().c_str());
+    return;
+  }
+  mark("3.3A ");
+  MIDI_IF = 1;
+  platform::machine().delay_ms(500);
+}
+
+void start_board() {
+  if (set_midi_boad() != 0) {
+    no_midi("ＭＩＤＩインターフェイスがありません");
+    return;
+  }
+  set_port_table(2);
+  mark("3.1B ");
+  SET_MIDI_INT();
+  mark("3.2B ");
+  MIDI_IF = 2;
+  con::cputs("MIDI I/F OK");
+  platform::machine().delay_ms(500);
+}
+
+void start_midi(const StartOptions& opts) {
+  if (opts.r)
+    start_serial_port();
+  else
+    start_board();
+}
 
 void read_files() {
   mark("4 ");
@@ -136,6 +192,8 @@ int main(int argc, char** argv) {
   first_page();
   reset_loop();
   track(0);
+  EDITF = 1;
+  special_key(4, 1);
   main_loop();
 }
 
@@ -148,6 +206,10 @@ int main(int argc, char** argv) {
   con::window(1, 1, 80, 25);
   con::clrscr();
   mark("1 ");
+  if (Mousef == 1) {
+    MOUSE_CURSOL(0);
+    CLOSE_MOUSE();
+  }
   mark("2 ");
   mark("3 ");
   std::free(Work_area);
@@ -155,9 +217,11 @@ int main(int argc, char** argv) {
   mark("4 ");
   mark("5 ");
   mark("6 ");
+  if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");
   if (autoplay_mode() != 0) end_play();
   mark("8 ");
+  RESET_MIDI_INT();
   mark("9 ");
   con::cursor_visible(true);
   mark("10 ");

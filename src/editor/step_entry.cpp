@@ -3,6 +3,7 @@
 
 #include "editor/navigation.h"
 #include "editor/pending_parts.h"
+#include "midi/midi_driver.h"
 #include "editor/view.h"
 #include "platform/irq.h"
 #include "score/note_value.h"

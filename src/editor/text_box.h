@@ -1,25 +1,22 @@
-// A small text window for prompts and messages: it saves the cells it
-// covers and puts them back when it closes.
+// A small dialog window for prompts and messages, opened over the score and
+// closed with both layers put back.
 #pragma once
-#include <cstdint>
-#include <vector>
 
-#include "platform/console.h"
+#include "screen/window.h"
 
 namespace stepstaff {
 
 class TextBox {
  public:
-  // Screen cells, inclusive; text goes inside a one-cell margin.
-  TextBox(int left, int top, int right, int bottom);
+  // Top-left cell and size in cells; text starts at column 2, row 1.
+  TextBox(int x, int y, int w, int h);
   ~TextBox();
   TextBox(const TextBox&) = delete;
   TextBox& operator=(const TextBox&) = delete;
 
  private:
-  int left_, top_, right_, bottom_;
-  std::vector<uint32_t> saved_;
-  platform::con::TextInfo before_;
+  TWINDOW window_;
+  int attr_;
 };
 
 // Prints text at the text cursor, pauses, and blanks it again.
