@@ -30,6 +30,11 @@ void reset_loop() {
   Loop.curp = Curd;
 }
 
+bool midi_waiting() {
+  if (MIDI_IF.load() == 0) return false;
+  return MIDI_BUFF[MIDI_BUFF_RP.load() % kMidiBuffSize].load() != kMidiBuffEnd;
+}
+
 void midi_keyboard(uint16_t event) {
   Loop.mkey = event & 0xFF;
   Loop.level = event >> 8;
@@ -102,9 +107,9 @@ void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)()) {
   run_key(table, static_cast<uint8_t>(key));
 }
 
-void keyboard_part(bool midi_taken) {
+void keyboard_part(bool midi_waits) {
   Loop.shift = shift_code() & 0xF9;
-  uint16_t key = KEY_SCAN(KEY, !midi_taken);
+  uint16_t key = KEY_SCAN(KEY, !midi_waits);
   if (key != KEY) Loop.num = 0;
   if (Loop.shift == 0 && (Loop.pshift == sb::kGrph || Loop.pshift == sb::kCtrl)) clear_dialog();
   switch (Loop.shift) {
@@ -155,17 +160,22 @@ void show_bar_and_tempo() {
 }  // namespace
 
 void loop_pass() {
+  uint64_t input_before = platform::input_serial();
   con::gotoxy(4, 3);
   uint16_t event = KEYBOAD();
   midi_keyboard(event);
-  bool midi_taken = (event & 0xFF) != 0xFF;
-  keyboard_part(midi_taken);
+  // While bytes wait in the ring, idle passes do not pause: a chord's
+  // releases are taken one a pass and drawn without delay.
+  bool midi_waits = midi_waiting();
+  keyboard_part(midi_waits);
   follow_playback();
   show_bar_and_tempo();
   if (Loop.num >= 7) {
+    // An idle pass that was woken by input goes straight on, so a short tap
+    // is read while its shift keys are still down.
     if (KEY != 0)
       platform::machine().delay_ms(50);
-    else if (!midi_taken)
+    else if (!midi_waits && platform::input_serial() == input_before)
       platform::machine().wait_input(50);
   }
   ++Loop.num;

@@ -27,6 +27,8 @@ void reset_loop();
 void loop_pass();
 [[noreturn]] void main_loop();
 
+// True while received bytes wait in the ring that KEYBOAD has not read.
+bool midi_waiting();
 // The MIDI keyboard's part of a pass: one KEYBOAD result.
 void midi_keyboard(uint16_t event);
 

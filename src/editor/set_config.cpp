@@ -2,6 +2,7 @@
 // written to MCONFIG.MS.
 #include "editor/config.h"
 #include "editor/key_scan.h"
+#include "editor/main_loop.h"
 #include "editor/pending_parts.h"
 #include "midi/midi_driver.h"
 #include "editor/startup.h"
@@ -22,6 +23,7 @@ int wait_for_midi_key() {
   for (;;) {
     uint16_t event = KEYBOAD();
     if ((event & 0xFF) != 0xFF) return event & 0xFF;
+    if (midi_waiting()) continue;
     if (con::kbhit() && con::getch() == 0x1B) return -1;
     platform::machine().wait_input(20);
   }

@@ -2,6 +2,7 @@
 #include "editor/startup.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,8 +34,15 @@ uint8_t* Work_area = nullptr;
 
 void mark(const char* text) { con::cputs(text); }
 
+// A message that ends the run is also written where the program was started
+// from: the window closes with the process.
+void parting_message(const char* text) {
+  con::cputs(text);
+  std::fprintf(stderr, "%s\n", text);
+}
+
 [[noreturn]] void out_of_memory() {
-  con::cputs("not enough memory");
+  parting_message("not enough memory");
   con::getch();
   endp();
 }
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
   No_room_report = show_no_room;
   if (argc - 1 > kMaxArguments) {
-    con::cputs("too match argument");
+    parting_message("too match argument");
     platform::machine().exit_program(0);
   }
   StartOptions opts = parse_options(argc - 1, argv + 1);
