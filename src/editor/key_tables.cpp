@@ -6,6 +6,7 @@
 #include "editor/startup.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
+#include "midi/midi_driver.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -34,6 +35,15 @@ void cursor_right(uint8_t) {
 void delete_key(uint8_t) {
   if (S_window != 1) delete_();
 }
+void load_song(uint8_t) {
+  load_std();
+  Width = page_width();
+}
+void midi_input_switch(uint8_t) {
+  EDITF = ~EDITF.load();
+  special_key(4, EDITF);
+}
+void reset_board(uint8_t) { set_midi_boad(); }
 void play_from_start(uint8_t) { auto_play(1); }
 void play_continue(uint8_t) { auto_play(3); }
 void play_track(uint8_t) { auto_play(2); }
@@ -58,7 +68,9 @@ const KeyCommand kPlain[] = {
     {sc::kLeft, cursor_left},
     {sc::kRight, cursor_right},
     {sc::kHome, run<breakpoint_jump>},
+    {0x62, load_song},
     {0x63, run<stm2std>},
+    {0x65, midi_input_switch, true},
     {0x67, play_from_start},
     {0x68, play_continue},
     {0x69, play_track},
@@ -78,7 +90,7 @@ const KeyCommand kShift[] = {
 };
 
 const KeyCommand kCtrl[] = {
-    {0x00, nullptr},  // no CTRL command is built yet
+    {0x44, reset_board},
 };
 
 const KeyCommand kGrph[] = {
@@ -91,7 +103,7 @@ const KeyCommand kGrph[] = {
 
 const KeyTable Plain_keys{kPlain, std::size(kPlain)};
 const KeyTable Shift_keys{kShift, std::size(kShift)};
-const KeyTable Ctrl_keys{kCtrl, 0};
+const KeyTable Ctrl_keys{kCtrl, std::size(kCtrl)};
 const KeyTable Grph_keys{kGrph, std::size(kGrph)};
 
 const KeyCommand* find_key(const KeyTable& table, uint8_t key) {
