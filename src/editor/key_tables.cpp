@@ -2,7 +2,14 @@
 
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
-#include "editor/pending_parts.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "files/song_load.h"
+#include "files/song_save.h"
 #include "editor/startup.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
@@ -52,7 +59,7 @@ void tempo_down(uint8_t) { tempo(1); }
 void quit(uint8_t) { endp(); }
 void jump_to_bar(uint8_t) { Loop.phrase_num = phrase_change(); }
 
-const KeyCommand kPlain[] = {
+const KeyCommand kPlainTable[] = {
     {sc::kBs, run<back_delete>},
     {0x1A, octave_down},
     {0x1B, octave_up},
@@ -76,7 +83,7 @@ const KeyCommand kPlain[] = {
     {0x69, play_track},
 };
 
-const KeyCommand kShift[] = {
+const KeyCommand kShiftTable[] = {
     {sc::kRollUp, run<goto_end>},
     {sc::kRollDown, run<goto_home>},
     {0x82, run<next_track>},
@@ -89,11 +96,11 @@ const KeyCommand kShift[] = {
     {0x8A, run<level_down>, true},
 };
 
-const KeyCommand kCtrl[] = {
+const KeyCommand kCtrlTable[] = {
     {0x44, reset_board},
 };
 
-const KeyCommand kGrph[] = {
+const KeyCommand kGrphTable[] = {
     {0x10, quit, true},
     {0x18, run<set_config>, true},
     {0x23, jump_to_bar},
@@ -101,10 +108,10 @@ const KeyCommand kGrph[] = {
 
 }  // namespace
 
-const KeyTable Plain_keys{kPlain, std::size(kPlain)};
-const KeyTable Shift_keys{kShift, std::size(kShift)};
-const KeyTable Ctrl_keys{kCtrl, std::size(kCtrl)};
-const KeyTable Grph_keys{kGrph, std::size(kGrph)};
+const KeyTable Plain_keys{kPlainTable, std::size(kPlainTable)};
+const KeyTable Shift_keys{kShiftTable, std::size(kShiftTable)};
+const KeyTable Ctrl_keys{kCtrlTable, std::size(kCtrlTable)};
+const KeyTable Grph_keys{kGrphTable, std::size(kGrphTable)};
 
 const KeyCommand* find_key(const KeyTable& table, uint8_t key) {
   for (size_t i = 0; i < table.count; ++i)

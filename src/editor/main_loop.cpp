@@ -5,6 +5,12 @@
 #include "editor/midi_filter.h"
 #include "editor/navigation.h"
 #include "editor/pending_parts.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
 #include "midi/midi_driver.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
@@ -39,7 +45,7 @@ void midi_keyboard(uint16_t event) {
   Loop.mkey = event & 0xFF;
   Loop.level = event >> 8;
   uint8_t mkey = Loop.mkey;
-  int mode = autoplay_mode();
+  int mode = AUTOPLAYF.load();
   switch (mkey) {
     case 0xFF: return;
     case 0xFA:
@@ -89,7 +95,7 @@ void run_key(const KeyTable& table, uint8_t key) {
 // play mode and the MIDI input switch lit again.
 void plain_labels() {
   set_specialkey(0);
-  switch (autoplay_mode()) {
+  switch (AUTOPLAYF.load()) {
     case 1: case 4: special_key(6, 1); break;
     case 3: case 5: special_key(7, 1); break;
     case 2: special_key(8, 1); break;
@@ -130,7 +136,7 @@ void keyboard_part(bool midi_waits) {
 }
 
 void follow_playback() {
-  if (autoplay_mode() == 0 || Autoinc != 1 || chord_open()) return;
+  if (AUTOPLAYF.load() == 0 || Autoinc != 1 || chord_open()) return;
   uint8_t* p = play_position(Ch);
   if (!p) return;
   uint32_t t = get_tonty(p);
@@ -151,7 +157,7 @@ void show_bar_and_tempo() {
     phrase_report(n);
     Loop.phrase_num = n;
   }
-  if (autoplay_mode() != 0 && Tempo != Atempo) {
+  if (AUTOPLAYF.load() != 0 && Tempo != Atempo) {
     tempo_report(1);
     Atempo = Tempo;
   }

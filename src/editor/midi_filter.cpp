@@ -1,7 +1,8 @@
 #include "editor/midi_filter.h"
 
 #include "editor/config.h"
-#include "editor/pending_parts.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
 #include "midi/midi_driver.h"
 #include "editor/step_entry.h"
 
@@ -28,7 +29,7 @@ namespace {
 // Live program changes while playing: keys 36-38 pick channel 0-2, a key
 // above 38 sends program note - 39 on it.
 bool live_program_change(uint8_t note, uint8_t level) {
-  if (autoplay_mode() == 0) return false;
+  if (AUTOPLAYF.load() == 0) return false;
   if (note <= 38) {
     if (level == 0)
       Sfc = 0xFF;

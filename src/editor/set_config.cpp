@@ -3,7 +3,6 @@
 #include "editor/config.h"
 #include "editor/key_scan.h"
 #include "editor/main_loop.h"
-#include "editor/pending_parts.h"
 #include "midi/midi_driver.h"
 #include "editor/startup.h"
 #include "editor/text_box.h"

@@ -10,7 +10,14 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/options.h"
-#include "editor/pending_parts.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "files/song_load.h"
+#include "files/song_save.h"
 #include "screen/color.h"
 #include "midi/midi_driver.h"
 #include "mouse/mouse_driver.h"
@@ -154,7 +161,7 @@ void first_page() {
   reset_template();
   selectarea();
   Cur.note = 0xFF;
-  onp_select(Cur);
+  onp_select(&Cur);
   Cur.note = 0;
   con::clrscr();
   if (load_std() == -1) empty_song();
@@ -227,7 +234,7 @@ int main(int argc, char** argv) {
   mark("6 ");
   if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");
-  if (autoplay_mode() != 0) end_play();
+  if (AUTOPLAYF.load() != 0) end_play();
   mark("8 ");
   RESET_MIDI_INT();
   mark("9 ");

@@ -2,7 +2,10 @@
 #include "editor/step_entry.h"
 
 #include "editor/navigation.h"
-#include "editor/pending_parts.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
+#include "score/staff.h"
+#include "score/status_line.h"
 #include "midi/midi_driver.h"
 #include "editor/view.h"
 #include "platform/irq.h"
@@ -30,16 +33,12 @@ void forget_chord() {
 
 void choose_length(int n) {
   if (chord_open() || n < 0 || n > 9) return;
-  int kont = get_kont(Cur.gt, Cur.st);
-  Cur.onp = static_cast<int8_t>(n);
-  Cur.st = static_cast<int32_t>(onty_step(n));
-  Cur.gt = get_gt(kont, Cur.st);
-  onp_select(Cur);
+  edit_onty(n);
 }
 
 void choose_gate(int kont) {
   Cur.gt = get_gt(kont, Cur.st);
-  onp_select(Cur);
+  onp_select(&Cur);
 }
 
 void note_press(uint8_t note, uint8_t level) {
@@ -188,17 +187,18 @@ void back_delete() {
 
 void new_onp() {
   read_curd(Curd, &Cur);
-  onp_select(Cur);
+  onp_select(&Cur);
   level_report();
 }
 
 void relength() {
   if (chord_open() || *Curd == 0xFD) return;
-  change_onp(Curd, Cur);
+  bool done = change_onp(Curd, &Cur);
   long xn = static_cast<long>(Tonty) - static_cast<long>(Top);
   del_onp(xn, Ch);
   list_out(xn, Curd);
-  increment();
+  cursol(static_cast<int>(xn), 1);
+  if (done) increment();
 }
 
 void level_up() {
