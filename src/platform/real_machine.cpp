@@ -58,12 +58,19 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   m->serial_ = make_host_serial();
   wake_event_type = SDL_RegisterEvents(1);
   if (wake_event_type == static_cast<Uint32>(-1)) wake_event_type = 0;
+  wake_pending = false;
   set_input_hook(wake_sdl);
   pointer().on_warp = [raw = m.get()](int x, int y) { raw->warp_host_pointer(x, y); };
   return m;
 }
 
 RealMachine::~RealMachine() { shutdown(); }
+
+bool RealMachine::take_wake_event(const SDL_Event& ev) {
+  if (wake_event_type == 0 || ev.type != wake_event_type) return false;
+  wake_pending = false;
+  return true;
+}
 
 void RealMachine::shutdown() {
   if (shut_down_) return;
@@ -91,9 +98,11 @@ void RealMachine::exit_program(int code) {
 
 uint64_t RealMachine::now_us() { return static_cast<uint64_t>(monotonic_ns() - start_ns_) / 1000; }
 
-void RealMachine::delay_ms(int ms) { run_until(now_us() + uint64_t(std::max(ms, 0)) * 1000, false); }
+void RealMachine::delay_ms(int ms) { run_until(monotonic_ns() + int64_t{std::max(ms, 0)} * 1'000'000, false); }
 
-void RealMachine::wait_input(int max_ms) { run_until(now_us() + uint64_t(std::max(max_ms, 0)) * 1000, true); }
+void RealMachine::wait_input(int max_ms) {
+  run_until(monotonic_ns() + int64_t{std::max(max_ms, 0)} * 1'000'000, true);
+}
 
 void RealMachine::pump() {
   if (shut_down_) return;
@@ -114,26 +123,29 @@ uint64_t RealMachine::next_wake_us(uint64_t now) {
   return t;
 }
 
-void RealMachine::run_until(uint64_t deadline, bool early) {
+void RealMachine::run_until(int64_t deadline_ns, bool early) {
   uint64_t serial0 = input_serial();
+  uint64_t deadline = static_cast<uint64_t>(deadline_ns - start_ns_ + 999) / 1000;
+  // Nested delays (a quit handler's, say) keep the outer deadline in force.
+  uint64_t outer = delay_deadline_;
+  delay_deadline_ = std::min(outer, deadline);
   for (;;) {
     pump();
-    if (shut_down_ || (early && input_serial() != serial0)) return;
+    if (shut_down_ || (early && input_serial() != serial0) || monotonic_ns() >= deadline_ns) break;
     uint64_t now = now_us();
-    if (now >= deadline) return;
-    uint64_t until = std::max(now, std::min(deadline, next_wake_us(now)));
-    uint64_t ms = (until - now) / 1000;
+    int64_t until_ns = std::min(deadline_ns, start_ns_ + static_cast<int64_t>(next_wake_us(now)) * 1000);
+    int64_t ms = (until_ns - monotonic_ns()) / 1'000'000;
     if (ms >= 2) {
       // SDL's wait returns at once on a host event or a wake-up from another
       // thread; its millisecond timeout is kept short of the deadline.
       SDL_Event ev;
-      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<uint64_t>(ms - 1, 1000)))) handle_event(ev);
-    } else if (until > now) {
-      int64_t t = start_ns_ + static_cast<int64_t>(until) * 1000;
-      timespec ts{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
+      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<int64_t>(ms - 1, 1000)))) handle_event(ev);
+    } else {
+      timespec ts{static_cast<time_t>(until_ns / 1'000'000'000), static_cast<long>(until_ns % 1'000'000'000)};
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
     }
   }
+  delay_deadline_ = outer;
 }
 
 }  // namespace stepstaff::platform

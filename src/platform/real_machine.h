@@ -36,13 +36,16 @@ class RealMachine : public Machine {
 
  private:
   static constexpr uint64_t kBlinkUs = 500'000;  // half a blink cycle of the text plane
+  // A redraw that would overrun a delay waits for its end, but never longer.
+  static constexpr uint64_t kMaxStaleUs = 250'000;
 
   RealMachine() = default;
   bool open_window(std::string* error);
   void shutdown();
 
-  // Runs the machine until deadline_us, or until input arrives when early.
-  void run_until(uint64_t deadline_us, bool early);
+  // Runs the machine until the monotonic clock reaches deadline_ns, or until
+  // input arrives when early.
+  void run_until(int64_t deadline_ns, bool early);
   // When the loop must look again even without host events.
   uint64_t next_wake_us(uint64_t now);
 
@@ -52,6 +55,10 @@ class RealMachine : public Machine {
   void present();
   Viewport mouse_viewport() const;
   void warp_host_pointer(int x, int y);
+
+  // The user event that input on another thread pushes to wake the wait;
+  // taking it allows the next wake-up.
+  static bool take_wake_event(const SDL_Event& ev);
 
   // real_machine_events.cpp
   void handle_event(const SDL_Event& ev);
@@ -69,6 +76,8 @@ class RealMachine : public Machine {
   bool redraw_ = true;  // the window lost its picture (exposed, resized)
   uint64_t last_present_us_ = 0;
   bool presented_ = false;
+  uint64_t present_cost_us_ = 0;    // a running estimate of one redraw
+  uint64_t delay_deadline_ = UINT64_MAX;  // of the delay running now
 
   TimerThread timer_;
   std::unique_ptr<MidiDevice> board_, serial_;

@@ -6,6 +6,7 @@
 namespace stepstaff::platform {
 
 void RealMachine::handle_event(const SDL_Event& ev) {
+  if (take_wake_event(ev)) return;
   switch (ev.type) {
     case SDL_QUIT:
       if (!quitting_) {

@@ -42,6 +42,7 @@ bool RealMachine::open_window(std::string* error) {
   SDL_ShowCursor(SDL_DISABLE);  // the mouse driver draws its own sprite
   SDL_StopTextInput();          // keys are read as scan codes, never as text
   frame_.assign(kScreenWidth * kScreenHeight, 0xFF000000u);
+  present();  // the first redraw sets up the renderer: pay for it now, not in a delay
   return true;
 }
 
@@ -51,16 +52,16 @@ void RealMachine::present_if_due(uint64_t now) {
   if (!renderer_) return;
   bool changed = redraw_ || display().generation() != shown_generation_ || blink_phase(now) != shown_blink_;
   if (!changed || (presented_ && now < last_present_us_ + kFrameUs)) return;
+  if (presented_ && now + present_cost_us_ > delay_deadline_ && now < last_present_us_ + kMaxStaleUs) return;
   shown_generation_ = display().generation();
   shown_blink_ = blink_phase(now);
   redraw_ = false;
-  last_present_us_ = now;
-  presented_ = true;
   display().compose(frame_.data(), shown_blink_);
   present();
 }
 
 void RealMachine::present() {
+  uint64_t start = now_us();
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -70,6 +71,10 @@ void RealMachine::present() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
+  uint64_t cost = now_us() - start;
+  present_cost_us_ = presented_ ? (present_cost_us_ * 7 + cost) / 8 : cost;
+  presented_ = true;
+  last_present_us_ = start;
 }
 
 Viewport RealMachine::mouse_viewport() const {

@@ -107,6 +107,7 @@ void SimMachine::schedule_units(uint64_t at, Action a) {
 
 bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
   const uint64_t serial = input_serial();
+  idle_pumps_ = 0;
   for (;;) {
     const uint64_t t_timer = timer_.next_due();
     const uint64_t t_event = events_.empty() ? UINT64_MAX : events_.begin()->first;
@@ -133,8 +134,14 @@ bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
 void SimMachine::delay_ms(int ms) { run_until(now_ + uint64_t(std::max(ms, 0)) * kSimUnitsPerMs, false); }
 
 void SimMachine::wait_input(int max_ms) {
-  if (!script_mode_ && events_.empty() && !keyboard().next_repeat_us()) throw SimStarved();
+  // A key held with no release scheduled would repeat for ever: that starves too.
+  if (!script_mode_ && events_.empty()) throw SimStarved();
   run_until(now_ + uint64_t(std::max(max_ms, 0)) * kSimUnitsPerMs, true);
+}
+
+void SimMachine::pump() {
+  if (++idle_pumps_ < 1000) return;
+  wait_input(1);
 }
 
 void SimMachine::advance_us(uint64_t us) { run_until(now_ + us * kSimUnitsPerUs, false); }

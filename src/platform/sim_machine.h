@@ -5,12 +5,15 @@
 // 1/1,536,000,000 s, so both microseconds (1,536 units) and clocks of the
 // 2.4576 MHz timer (625 units) are exact.
 //
+// pump() normally lets no time pass; a loop of polls without waits gets 1 ms
+// every 1,000 calls.
+//
 // Two modes. Script mode (make_sim_machine with a path) is fed by a script
 // and ends the process at `quit` or at the end of the script. Test mode
 // (SimMachine() directly) is driven by a test through the calls below;
-// there exit_program throws SimExit, and a wait_input with nothing scheduled
-// any more (no event, no key held) throws SimStarved instead of waiting for
-// input that cannot come.
+// there exit_program throws SimExit, and a wait_input with no event scheduled
+// any more throws SimStarved instead of waiting for input that cannot come
+// (a held key's repeats do not count: they would never end).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -107,7 +110,9 @@ class SimMachine : public Machine {
   MidiDevice& serial() override { return serial_; }
   void delay_ms(int ms) override;
   void wait_input(int max_ms) override;
-  void pump() override {}
+  // Returns at once; but a program that only polls (kbhit in a loop) gets
+  // 1 ms of virtual time every 1,000 calls, so it cannot stall the run.
+  void pump() override;
   uint64_t now_us() override { return now_ / kSimUnitsPerUs; }
   [[noreturn]] void exit_program(int code) override;
 
@@ -167,6 +172,7 @@ class SimMachine : public Machine {
   bool run_until(uint64_t target, bool stop_on_input);
 
   uint64_t now_ = 0;
+  int idle_pumps_ = 0;
   std::multimap<uint64_t, Action> events_;
   SimTimer timer_{&now_};
   SimMidiDevice board_{this, 0};

@@ -12,6 +12,10 @@ if [ "${REAL_WINDOW_INNER:-}" != 1 ]; then
   exec xvfb-run -a -s "-screen 0 1600x1200x24" sh "$0" "$bin" "$mode"
 fi
 
+# The display's libraries (Mesa, D-Bus) keep allocations past exit; the
+# program's own leaks are checked by the tests that run it headless.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
 fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "support/sim_fixture.h"
@@ -94,6 +101,61 @@ TEST_F(SimScriptTest, TypeEscapesAndShiftedCharacters) {
 TEST_F(SimScriptTest, QuitEndsTheRun) {
   script("wait 20\nquit\nwait 100");
   EXPECT_THROW(sim().advance_ms(30), SimExit);
+}
+
+}  // namespace
+}  // namespace stepstaff::platform
+
+namespace stepstaff::platform {
+namespace {
+
+TEST_F(SimScriptTest, MidiLogFileHasMicrosecondsAndHexBytes) {
+  sim().advance_us(1500);
+  sim().board().send(0x90);
+  sim().serial().send(0x0A);
+  sim().advance_ms(2);
+  sim().board().send(0xFF);
+  char path[] = "/tmp/stepstaff-midilog-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string error;
+  ASSERT_TRUE(sim().write_midi_log(path, &error)) << error;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "1500 90\n1500 0A\n3500 FF\n");
+  std::remove(path);
+}
+
+TEST_F(SimScriptTest, SimMidiNoneMakesTheBoardAbsent) {
+  setenv("STEPSTAFF_SIM_MIDI", "none", 1);
+  std::string error;
+  auto m = make_sim_machine("", &error);
+  unsetenv("STEPSTAFF_SIM_MIDI");
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->board().open());
+  EXPECT_TRUE(m->serial().open());
+  EXPECT_TRUE(make_sim_machine("", &error)->board().open());
+}
+
+TEST_F(SimScriptTest, MissingScriptIsAnError) {
+  std::string error;
+  EXPECT_EQ(make_sim_machine("/nonexistent/script.txt", &error), nullptr);
+  EXPECT_NE(error.find("cannot read the script /nonexistent/script.txt"), std::string::npos);
+}
+
+TEST_F(SimScriptTest, PollingWithoutWaitingStillLetsTimePass) {
+  sim().schedule_keys(100'000, "a");
+  while (!con::kbhit()) {
+  }
+  EXPECT_GE(sim().now_us(), 100'000u);
+  EXPECT_LE(sim().now_us(), 101'000u);
+  con::getch();
+  auto poll_forever = [] {
+    for (;;) con::kbhit();
+  };
+  EXPECT_THROW(poll_forever(), SimStarved);
 }
 
 }  // namespace
