@@ -36,6 +36,7 @@ inline void draw_start_screen(int scheme) {
   channel_report();
   phrase_report(1);
   tempo_report(1);
+  platform::con::cursor_visible(false);
 }
 
 // Track 0: a chord on middle C, a rest, notes with ledger lines below and

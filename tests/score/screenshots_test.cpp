@@ -1,6 +1,7 @@
 // Pictures of the start screen in each colour scheme and of the test song.
-// They are written beside the test program; with STEPSTAFF_WRITE_DOCS=1 in
-// the environment also into docs/ of the source tree.
+// They are written to the test's temporary directory; with
+// STEPSTAFF_WRITE_DOCS=1 in the environment also into docs/ of the source
+// tree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace stepstaff::test {
 namespace {
 
 void save(const std::string& name) {
-  ASSERT_TRUE(write_screen(name));
+  ASSERT_TRUE(write_screen(::testing::TempDir() + name));
   const char* docs = std::getenv("STEPSTAFF_WRITE_DOCS");
   if (docs && std::strcmp(docs, "1") == 0) {
     ASSERT_TRUE(write_screen(std::string(STEPSTAFF_SOURCE_DIR) + "/docs/" + name));
