@@ -63,6 +63,8 @@ start ""
 [ "$(size)" = 1280x800 ] || fail "the default scale gave a window of $(size)"
 xdotool mousemove --window "$wid" 200 200
 xdotool windowfocus --sync "$wid"
+# Keys count once the editor's loop runs, after the start-up pauses.
+sleep 3
 xdotool keydown alt
 sleep 0.3
 xdotool key q
