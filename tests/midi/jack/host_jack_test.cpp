@@ -70,22 +70,26 @@ class JackBoard : public ::testing::Test {
 TEST_F(JackBoard, BytesSentArriveAsWholeMessages) {
   start_board();
   link("stepstaff:midi_out", probe_->in_name());
-  // A new connection takes effect from some later period: wait until clocks
-  // get through.
+  // A new connection takes effect from some later period: wait until active
+  // sensing gets through (and leave it out of what is compared).
   int tries = 0;
   ASSERT_TRUE(eventually([&] {
-    if (tries++ % 20 == 0) midi_out(0xF8);
+    if (tries++ % 20 == 0) midi_out(0xFE);
     return !probe_->received().empty();
   }));
-  probe_->clear();
   sound_on(0x3C, 0x40, 0);
   for (uint8_t b : Bytes{0x3E, 0x41, 0xF0, 0x43, 0x10, 0xF8, 0x4C, 0xF7}) midi_out(b);
   SOUND_WRITE(0x3C, 0x00, 0);
   midi_flush();
   const std::vector<Bytes> want{{0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x41}, {0xF8},
                                 {0xF0, 0x43, 0x10, 0x4C, 0xF7}, {0x90, 0x3C, 0x00}};
-  EXPECT_TRUE(eventually([&] { return probe_->received().size() >= want.size(); }));
-  EXPECT_EQ(probe_->received(), want);
+  auto got = [&] {
+    std::vector<Bytes> v = probe_->received();
+    std::erase(v, Bytes{0xFE});
+    return v;
+  };
+  EXPECT_TRUE(eventually([&] { return got().size() >= want.size(); }));
+  EXPECT_EQ(got(), want);
 }
 
 TEST_F(JackBoard, MessageIntoTheInputComesOutOfKeyboad) {

@@ -34,7 +34,7 @@ class JackServer {
       freopen(("/tmp/" + name_ + ".log").c_str(), "w", stdout);
       dup2(1, 2);
       execl("/usr/bin/jackd", "jackd", "-n", name_.c_str(), "--no-realtime", "-d", "dummy", "-r",
-            "48000", "-p", "256", static_cast<char*>(nullptr));
+            "48000", "-p", "1024", static_cast<char*>(nullptr));
       _exit(127);
     }
     ready_ = pid_ > 0 && eventually([this] {
@@ -88,10 +88,6 @@ class Probe {
   void send(Bytes msg) {
     std::lock_guard<std::mutex> l(m_);
     tx_.push_back(std::move(msg));
-  }
-  void clear() {
-    std::lock_guard<std::mutex> l(m_);
-    rx_.clear();
   }
   std::vector<Bytes> received() {
     std::lock_guard<std::mutex> l(m_);
