@@ -83,4 +83,15 @@ void BM_StepForward(benchmark::State& state) {
 }
 BENCHMARK(BM_StepForward);
 
+// One note in and out at the song's first byte: the whole 250 KB tail moves
+// twice.
+void BM_InsertAndRemoveAtTheStart(benchmark::State& state) {
+  build_song();
+  for (auto _ : state) {
+    write_curd(CURD_TOP, ONP{60, 100, 8, 12, 6});
+    del_curd(CURD_TOP);
+  }
+}
+BENCHMARK(BM_InsertAndRemoveAtTheStart);
+
 }  // namespace

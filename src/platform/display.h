@@ -35,6 +35,12 @@ struct TextCell {
   uint8_t wide = 0;
 };
 
+// The console's cursor as the screen shows it: a 2-pixel underline.
+struct TextCursor {
+  bool shown = true;
+  int col = 0, row = 0;  // 0-based screen cell
+};
+
 struct MouseSprite {
   bool shown = false;
   int x = 0, y = 0;
@@ -63,8 +69,13 @@ class Display {
   bool graphics_on = true;
   TextCell text[kTextRows][kTextColumns];
   MouseSprite sprite;
+  TextCursor cursor;
 
   void reset_palette();  // the PC-9801 start-up colours
+  // Start-up state: plane cleared, default palette, graphics on, blank text
+  // (attribute E0h), cursor at the top left, sprite hidden (tests).
+  void reset();
+  void clear_text();
 
   // Every change bumps the generation, so a window redraws only when needed.
   void touch() { generation_.fetch_add(1, std::memory_order_relaxed); }

@@ -9,6 +9,7 @@
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "screen/image_layout.h"
+#include "screen/text_save.h"
 
 namespace stepstaff {
 
@@ -47,10 +48,6 @@ uint8_t* save_graphics(const WINDOW* wd) {
   return buf;
 }
 
-struct CellRect {
-  int left, top, right, bottom;
-};
-
 // The text window's cells, kept on the screen.
 CellRect cells_of(const TWINDOW* t) {
   CellRect r{t->x_base, t->y_base, t->x_base + t->x_width, t->y_base + t->y_width};
@@ -62,12 +59,6 @@ CellRect cells_of(const TWINDOW* t) {
 }
 
 void set_text_window(const CellRect& r) { con::window(r.left, r.top, r.right, r.bottom); }
-
-uint32_t* save_text(const CellRect& r) {
-  auto* buf = static_cast<uint32_t*>(take(size_t(con::text_bytes(r.left, r.top, r.right, r.bottom))));
-  if (buf) con::gettext(r.left, r.top, r.right, r.bottom, buf);
-  return buf;
-}
 
 void fill_line_bar(const TWINDOW* t, int n, int color) {
   const WINDOW& wd = t->wd;
@@ -133,7 +124,7 @@ void tw_open(TWINDOW* twd, int mode) {
   twd->select_number = 0;
   CellRect r = cells_of(twd);
   set_text_window(r);
-  twd->t_buffer = (mode == 2 || mode == 3) ? save_text(r) : nullptr;
+  twd->t_buffer = (mode == 2 || mode == 3) ? save_text_under(r, take) : nullptr;
   con::clrscr();
   con::gotoxy(2, 1);
 
@@ -155,11 +146,11 @@ void tw_open(TWINDOW* twd, int mode) {
 
 void tw_close(TWINDOW* twd) {
   if (twd->sw != 1) return;
-  set_text_window(cells_of(twd));
+  CellRect r = cells_of(twd);
+  set_text_window(r);
   con::clrscr();
   if (twd->t_buffer) {
-    CellRect r = cells_of(twd);
-    con::puttext(r.left, r.top, r.right, r.bottom, twd->t_buffer);
+    restore_text_under(r, twd->t_buffer);
     std::free(twd->t_buffer);
     twd->t_buffer = nullptr;
   }

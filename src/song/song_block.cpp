@@ -119,22 +119,36 @@ void report_no_room() {
   if (No_room_report) No_room_report();
 }
 
+namespace {
+
+bool fits(int ch, long n) {
+  return ch >= 0 && ch <= 15 && n >= 0 && n <= free_bytes() &&
+         Data_width[ch] + n + 1 <= kMaxTrackBytes;
+}
+
+// Where room can be opened: from the block's start up to the last 0xFD.
+bool insertion_point(const uint8_t* curd) {
+  return CURD_TOP && curd >= CURD_TOP && curd < song_end();
+}
+
+}  // namespace
+
 bool room_for(int ch, long n) {
-  if (ch < 0 || ch > 15 || n < 0) return false;
-  if (n <= free_bytes() && Data_width[ch] + n + 1 <= kMaxTrackBytes) return true;
+  if (fits(ch, n)) return true;
   report_no_room();
   return false;
 }
 
 bool data_move(uint8_t* curd, int byte) {
+  if (!insertion_point(curd)) return false;
+  // Only the main loop changes the widths, so the room can be checked before
+  // the lock is taken, and the user told without holding up the handlers.
+  if (byte > 0 && !room_for(track_of(curd), byte)) return false;
   platform::IrqGuard lock;
-  if (!CURD_TOP) return false;
   uint8_t* fe = song_end();
   uint8_t* end = fe + 1;  // the byte after 0xFE
-  if (curd < CURD_TOP || curd >= fe) return false;
   if (byte == 0) return true;
   if (byte > 0) {
-    if (!room_for(track_of(curd), byte)) return false;
     markers_after_opening(curd, byte);
     std::memmove(curd + byte, curd, end - curd);
   } else {
@@ -150,12 +164,10 @@ bool data_move(uint8_t* curd, int byte) {
 
 bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n) {
   if (n <= 0) return n == 0;
-  if (n > kMaxTrackBytes) {
-    report_no_room();
-    return false;
-  }
-  platform::IrqGuard lock;
+  if (!insertion_point(curd)) return false;
   int k = track_of(curd);
+  if (!room_for(k, n)) return false;
+  platform::IrqGuard lock;
   if (!data_move(curd, static_cast<int>(n))) return false;
   Data_width[k] = static_cast<uint16_t>(Data_width[k] + n);
   std::memcpy(curd, bytes, n);

@@ -88,6 +88,7 @@ uint32_t get_tonty(uint8_t* curd) {
 }
 
 int get_curd(uint32_t total, int ch) {
+  if (ch < 0 || ch > 15) return 3;
   uint8_t* p = get_topcurd(ch);
   const uint8_t* track_end = get_topcurd(ch + 1) - 1;
   if (*p == kEndOfTrack) {

@@ -75,7 +75,8 @@ long free_bytes();       // Buffer_size - used_bytes()
 int track_of(const uint8_t* curd);  // the track holding curd (0-15)
 // True when an insertion of n bytes into track ch fits; when it does not,
 // report_no_room() tells the user. Callers that insert many records (area
-// copy, file loading, re-encoding) ask before they start.
+// copy, file loading, re-encoding) ask before they start, and before they
+// take an IrqGuard of their own: the report may wait for the user.
 bool room_for(int ch, long n);
 void report_no_room();
 // Set by the editor: how "no room" is shown. Unset, nothing is shown.
@@ -91,6 +92,8 @@ extern void (*No_room_report)();
 // removed at pos). follow_move applies the usual rule to one pointer: at or
 // after an insertion point it moves with its record; inside a removed stretch
 // it goes to pos, the first byte after the stretch; after it, it moves back.
+// init_buffer and init_song_block call no fixer: every pointer into the song
+// is void after them.
 using PointerFixer = void (*)(uint8_t* pos, long delta);
 constexpr int kMaxPointerFixers = 8;
 bool add_pointer_fixer(PointerFixer fixer);   // false when all slots are used

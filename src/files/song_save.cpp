@@ -1,0 +1,51 @@
+#include "files/song_save.h"
+
+#include "files/meta_records.h"
+#include "files/smf_writer.h"
+#include "files/song_file.h"
+#include "platform/irq.h"
+#include "song/song_info.h"
+#include "song/track.h"
+
+namespace stepstaff {
+
+char File_name[kFileNameSize];
+
+namespace {
+
+// Keeps the cursor on its record across an insertion at pos. A cursor at pos
+// itself stays: the step-0 records inserted there open its time position.
+void follow_insert(uint8_t*& p, const uint8_t* pos, long n) {
+  if (p && p > pos) p += n;
+}
+
+}  // namespace
+
+bool save_song(const std::string& path, bool first_save, std::string& err) {
+  Bytes head;
+  if (!find_tempo()) {
+    Bytes t = tempo_record(Tempo);
+    head.insert(head.end(), t.begin(), t.end());
+  }
+  if (first_save) {
+    Bytes c = code_record(Code), b = beat_record(Rith);
+    head.insert(head.end(), c.begin(), c.end());
+    head.insert(head.end(), b.begin(), b.end());
+  }
+  Bytes image = smf_image(head);
+  if (!write_song_file(path, image, err)) return false;
+  if (!head.empty()) {
+    // The file has them either way; the song keeps them when there is room.
+    platform::IrqGuard lock;
+    uint8_t* top = get_topcurd(0);
+    if (room_for(0, static_cast<long>(head.size())) &&
+        insert_bytes(top, head.data(), static_cast<long>(head.size()))) {
+      long n = static_cast<long>(head.size());
+      follow_insert(Curd, top, n);
+      follow_insert(Cp.curd, top, n);
+    }
+  }
+  return true;
+}
+
+}  // namespace stepstaff

@@ -1,0 +1,7 @@
+#include "midi/playback_state.h"
+
+namespace stepstaff {
+
+std::atomic<int> AUTOPLAYF{0};
+
+}  // namespace stepstaff

@@ -1,0 +1,9 @@
+// Whether a real-time recording runs: 1 while the record command records,
+// -2 otherwise. The staff leaves out the end mark while it is 1.
+#pragma once
+
+namespace stepstaff {
+
+extern int REALTIMEF;
+
+}  // namespace stepstaff

@@ -1,0 +1,151 @@
+#include "platform/real_machine.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host_midi.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+
+namespace stepstaff::platform {
+
+namespace {
+
+constexpr uint64_t kFrameUs = 1'000'000 / 60;
+
+// Input arriving on another thread (MIDI) wakes the SDL wait with a user
+// event; one outstanding wake-up is enough.
+Uint32 wake_event_type = 0;
+std::atomic<bool> wake_pending{false};
+
+void wake_sdl() {
+  if (wake_event_type == 0 || wake_pending.exchange(true)) return;
+  SDL_Event ev{};
+  ev.type = wake_event_type;
+  if (SDL_PushEvent(&ev) != 1) wake_pending = false;
+}
+
+bool have_display_env() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+constexpr const char* kNoDisplay =
+    "no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff), "
+    "or use the simulated machine (STEPSTAFF_SCRIPT=FILE)";
+
+}  // namespace
+
+std::unique_ptr<Machine> make_real_machine(std::string* error) { return RealMachine::create(error); }
+
+std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
+  if (!have_display_env()) {
+    *error = kNoDisplay;
+    return nullptr;
+  }
+  std::unique_ptr<RealMachine> m(new RealMachine);
+  m->start_ns_ = monotonic_ns();
+  m->main_thread_ = std::this_thread::get_id();
+  if (!m->open_window(error)) return nullptr;
+  m->board_ = make_host_board();
+  m->serial_ = make_host_serial();
+  wake_event_type = SDL_RegisterEvents(1);
+  if (wake_event_type == static_cast<Uint32>(-1)) wake_event_type = 0;
+  wake_pending = false;
+  set_input_hook(wake_sdl);
+  pointer().on_warp = [raw = m.get()](int x, int y) { raw->warp_host_pointer(x, y); };
+  return m;
+}
+
+RealMachine::~RealMachine() { shutdown(); }
+
+bool RealMachine::take_wake_event(const SDL_Event& ev) {
+  if (wake_event_type == 0 || ev.type != wake_event_type) return false;
+  wake_pending = false;
+  return true;
+}
+
+void RealMachine::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  set_input_hook(nullptr);
+  pointer().on_warp = nullptr;
+  timer_.stop();
+  if (board_) board_->close();
+  if (serial_) serial_->close();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  wake_event_type = 0;
+  SDL_Quit();
+}
+
+void RealMachine::exit_program(int code) {
+  shutdown();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+uint64_t RealMachine::now_us() { return static_cast<uint64_t>(monotonic_ns() - start_ns_) / 1000; }
+
+void RealMachine::delay_ms(int ms) { run_until(monotonic_ns() + int64_t{std::max(ms, 0)} * 1'000'000, false); }
+
+void RealMachine::wait_input(int max_ms) {
+  run_until(monotonic_ns() + int64_t{std::max(max_ms, 0)} * 1'000'000, true);
+}
+
+void RealMachine::pump() {
+  if (shut_down_) return;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handle_event(ev);
+  uint64_t now = now_us();
+  keyboard().update(now);
+  present_if_due(now);
+}
+
+uint64_t RealMachine::next_wake_us(uint64_t now) {
+  uint64_t t = UINT64_MAX;
+  if (auto r = keyboard().next_repeat_us()) t = std::min(t, *r);
+  bool changed = redraw_ || display().generation() != shown_generation_;
+  if (changed) t = std::min(t, last_present_us_ + kFrameUs);
+  // The next blink edge.
+  t = std::min(t, (now / kBlinkUs + 1) * kBlinkUs);
+  return t;
+}
+
+void RealMachine::run_until(int64_t deadline_ns, bool early) {
+  uint64_t serial0 = input_serial();
+  uint64_t deadline = static_cast<uint64_t>(deadline_ns - start_ns_ + 999) / 1000;
+  // Nested delays (a quit handler's, say) keep the outer deadline in force.
+  uint64_t outer = delay_deadline_;
+  delay_deadline_ = std::min(outer, deadline);
+  for (;;) {
+    pump();
+    if (shut_down_ || (early && input_serial() != serial0) || monotonic_ns() >= deadline_ns) break;
+    uint64_t now = now_us();
+    int64_t until_ns = std::min(deadline_ns, start_ns_ + static_cast<int64_t>(next_wake_us(now)) * 1000);
+    int64_t ms = (until_ns - monotonic_ns()) / 1'000'000;
+    if (ms >= 2) {
+      // SDL's wait returns at once on a host event or a wake-up from another
+      // thread; its millisecond timeout is kept short of the deadline.
+      SDL_Event ev;
+      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<int64_t>(ms - 1, 1000)))) handle_event(ev);
+    } else {
+      timespec ts{static_cast<time_t>(until_ns / 1'000'000'000), static_cast<long>(until_ns % 1'000'000'000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    }
+  }
+  delay_deadline_ = outer;
+}
+
+}  // namespace stepstaff::platform

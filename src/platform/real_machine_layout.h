@@ -1,0 +1,30 @@
+// Where the 640 x 400 screen sits in the window: whole-number scaling with
+// black bars where it fits, a smaller even shrink where the window is too
+// small; and the mapping of host pointer positions to screen pixels.
+#pragma once
+#include <string>
+
+namespace stepstaff::platform {
+
+constexpr int kDefaultScale = 2;
+constexpr int kMaxScale = 8;
+
+struct Viewport {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Viewport fit_screen(int out_w, int out_h);
+// Window position to screen pixel, kept on the screen.
+void window_to_screen(const Viewport& v, int wx, int wy, int* x, int* y);
+// Screen pixel to the window position at its centre.
+void screen_to_window(const Viewport& v, int x, int y, int* wx, int* wy);
+
+// The window's scale from STEPSTAFF_SCALE (null or empty: the default).
+// A value that is not a whole number from 1 to kMaxScale gives the default
+// and a warning.
+int parse_scale(const char* text, std::string* warning);
+// The largest scale up to the one asked for at which the window fits in
+// the given area; at least 1.
+int fit_scale(int scale, int area_w, int area_h);
+
+}  // namespace stepstaff::platform

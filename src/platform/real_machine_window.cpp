@@ -1,0 +1,95 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/real_machine.h"
+
+namespace stepstaff::platform {
+
+namespace {
+constexpr uint64_t kFrameUs = 1'000'000 / 60;
+}
+
+bool RealMachine::open_window(std::string* error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff); SDL says: ") +
+             SDL_GetError();
+    return false;
+  }
+  std::string warning;
+  int scale = parse_scale(std::getenv("STEPSTAFF_SCALE"), &warning);
+  if (!warning.empty()) std::fprintf(stderr, "stepstaff: %s\n", warning.c_str());
+  SDL_Rect area;
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0) scale = fit_scale(scale, area.w, area.h);
+
+  window_ = SDL_CreateWindow("stepstaff", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                             kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_)
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+  if (!texture_) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    shutdown();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  SDL_ShowCursor(SDL_DISABLE);  // the mouse driver draws its own sprite
+  SDL_StopTextInput();          // keys are read as scan codes, never as text
+  frame_.assign(kScreenWidth * kScreenHeight, 0xFF000000u);
+  present();  // the first redraw sets up the renderer: pay for it now, not in a delay
+  return true;
+}
+
+bool RealMachine::blink_phase(uint64_t now) const { return (now / kBlinkUs) % 2 == 0; }
+
+void RealMachine::present_if_due(uint64_t now) {
+  if (!renderer_) return;
+  bool changed = redraw_ || display().generation() != shown_generation_ || blink_phase(now) != shown_blink_;
+  if (!changed || (presented_ && now < last_present_us_ + kFrameUs)) return;
+  if (presented_ && now + present_cost_us_ > delay_deadline_ && now < last_present_us_ + kMaxStaleUs) return;
+  shown_generation_ = display().generation();
+  shown_blink_ = blink_phase(now);
+  redraw_ = false;
+  display().compose(frame_.data(), shown_blink_);
+  present();
+}
+
+void RealMachine::present() {
+  uint64_t start = now_us();
+  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  Viewport v = fit_screen(w, h);
+  SDL_Rect dst{v.x, v.y, v.w, v.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  uint64_t cost = now_us() - start;
+  present_cost_us_ = presented_ ? (present_cost_us_ * 7 + cost) / 8 : cost;
+  presented_ = true;
+  last_present_us_ = start;
+}
+
+Viewport RealMachine::mouse_viewport() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return fit_screen(w, h);
+}
+
+void RealMachine::warp_host_pointer(int x, int y) {
+  // Only the program's thread may drive SDL, and the host pointer is moved
+  // only while it is over the window: elsewhere it belongs to the desktop.
+  if (!window_ || std::this_thread::get_id() != main_thread_ || SDL_GetMouseFocus() != window_) return;
+  int wx, wy;
+  screen_to_window(mouse_viewport(), x, y, &wx, &wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+}  // namespace stepstaff::platform

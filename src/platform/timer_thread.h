@@ -1,0 +1,97 @@
+// The real machine's interval timer: a thread that sleeps to absolute
+// deadlines on the monotonic clock and calls the handler once a period.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/timer.h"
+
+namespace stepstaff::platform {
+
+// Deadline arithmetic. The grid is counted in periods of the 2.4576 MHz
+// clock from its origin, so every deadline is exact and none drifts,
+// whatever mix of counts the periods had.
+namespace timer_grid {
+
+// Shortest period the thread keeps (about 50 us); shorter counts, which only
+// absurd tempos give, would make it spin.
+constexpr uint32_t kMinCount = 123;
+// A thread this far behind its grid skips the missed periods instead of
+// firing them in a burst.
+constexpr int64_t kMaxCatchUpNs = 20'000'000;
+
+struct Grid {
+  int64_t origin_ns = 0;  // monotonic clock
+  uint64_t counts = 0;    // clock counts from the origin to the next deadline
+};
+
+uint32_t effective_count(uint32_t count);
+// Nanoseconds that a number of clock counts lasts, rounded down.
+int64_t counts_to_ns(uint64_t counts);
+int64_t deadline_ns(const Grid& g);
+// Moves the next deadline one period of count further.
+void advance(Grid& g, uint32_t count);
+// After a stall: when now is more than kMaxCatchUpNs past the next deadline,
+// moves it on by whole periods of count to the last grid point not after
+// now. Returns the periods skipped.
+uint64_t skip_stall(Grid& g, uint32_t count, int64_t now_ns);
+// After a pause (masked): moves the next deadline on by whole periods to the
+// first grid point not before now. Returns the periods passed over.
+uint64_t resume_at(Grid& g, uint32_t count, int64_t now_ns);
+
+}  // namespace timer_grid
+
+int64_t monotonic_ns();
+
+class TimerThread : public IntervalTimer {
+ public:
+  TimerThread();
+  ~TimerThread() override;
+
+  void set_handler(std::function<void()> handler) override;
+  void set_count(uint32_t count) override;
+  void set_masked(bool masked) override;
+  bool masked() const override { return masked_.load(); }
+
+  // Ends the thread; false when it did not finish within timeout_ms (it is
+  // then left to end with the process).
+  bool stop(int timeout_ms = 500);
+
+  // For measurements: the deadline of the period whose handler runs now,
+  // whether the thread got real-time priority, and the periods skipped.
+  int64_t current_deadline_ns() const { return current_deadline_.load(); }
+  bool realtime() const { return realtime_.load(); }
+  uint64_t skipped_periods() const { return skipped_.load(); }
+
+ private:
+  bool runnable() const;
+  void run();
+  // Parks until there is something to run; false when told to stop.
+  bool wait_runnable(timer_grid::Grid& grid, bool& have_grid);
+  // Sleeps to the deadline; false when stopped, masked or uninstalled meanwhile.
+  bool sleep_until(int64_t deadline_ns);
+  void fire(int64_t deadline_ns);
+
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::shared_ptr<std::function<void()>> handler_;
+  bool fresh_grid_ = true;  // a newly installed handler starts a new grid
+  // Written under mutex_, read by the sleeping thread without it.
+  std::atomic<bool> has_handler_{false};
+  std::atomic<bool> programmed_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> count_{65536};
+  std::atomic<bool> masked_{false};
+  std::atomic<int64_t> current_deadline_{0};
+  std::atomic<bool> realtime_{false};
+  std::atomic<uint64_t> skipped_{0};
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+}  // namespace stepstaff::platform

@@ -1,0 +1,232 @@
+// File bytes to song tracks: gates from note-offs, note-off times folded into
+// steps, settings from meta events, and what the reader refuses.
+#include "files/smf_reader.h"
+#include "song_fixture.h"
+
+namespace stepstaff::testing {
+namespace {
+
+struct ReadCase {
+  const char* what;
+  Bytes chunk;
+  Bytes records;
+};
+
+class ReadTrack : public SongTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadTrack, Records) {
+  const ReadCase& c = GetParam();
+  LoadedSong song = current_settings();
+  Bytes out;
+  std::string err;
+  uint8_t status = 0;
+  ASSERT_TRUE(std2stm(out, c.chunk.data(), c.chunk.size(), 0, status, song, err)) << c.what << ": " << err;
+  EXPECT_EQ(hex(out), hex(c.records)) << c.what;
+}
+
+const Bytes kEot{0x00, 0xFF, 0x2F, 0x00};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadTrack,
+    ::testing::Values(
+        ReadCase{"empty track", kEot, {}},
+        ReadCase{"first event at delta 0x60 gives a leading rest",
+                 cat({{0x60, 0x90, 60, 100, 0x18, 0x80, 60, 0}, kEot}),
+                 cat({rest(0x60), note(60, 100, 24, 24)})},
+        ReadCase{"note-off then a note at the same time: gate and step 48",
+                 cat({{0x00, 0x90, 60, 100, 0x30, 0x80, 60, 64, 0x00, 0x90, 62, 100, 0x0C, 62, 0}, kEot}),
+                 cat({note(60, 100, 48, 48), note(62, 100, 12, 12)})},
+        ReadCase{"velocity 0 under running status is a note-off; its time folds into the step",
+                 cat({{0x00, 0x91, 60, 100, 0x06, 60, 0, 0x12, 62, 100, 0x18, 62, 0}, kEot}),
+                 cat({note(60, 100, 6, 24), note(62, 100, 24, 24)})},
+        ReadCase{"a note with no note-off runs to the end of its track",
+                 {0x00, 0x90, 60, 100, 0x10, 0xB0, 7, 90, 0x20, 0xFF, 0x2F, 0x00},
+                 cat({note(60, 100, 48, 16), ctrl(0xB0, 7, 90, 32)})},
+        ReadCase{"overlapping notes of one pitch: the 1-tick gate reaches the next note-off",
+                 cat({{0x00, 0x90, 60, 100, 0x17, 60, 90, 0x01, 60, 0, 0x17, 60, 0}, kEot}),
+                 cat({note(60, 100, 24, 23), note(60, 90, 24, 24)})},
+        ReadCase{"a 1-tick gate whose next note-off lies past its step stays 1",
+                 cat({{0x00, 0x90, 60, 100, 0x01, 60, 0, 0x00, 60, 90, 0x01, 60, 0, 0x08, 0xB0, 7, 1, 0x28, 0x90, 60, 0}, kEot}),
+                 cat({note(60, 100, 1, 1), note(60, 90, 1, 9), ctrl(0xB0, 7, 1, 40)})},
+        ReadCase{"channels are dropped from every channel message",
+                 cat({{0x00, 0xC5, 10, 0x00, 0xD5, 20, 0x00, 0xE5, 0, 64, 0x00, 0xA5, 60, 9, 0x00, 0xB5, 64, 127}, kEot}),
+                 cat({ctrl(0xC0, 10, 0, 0), ctrl(0xD0, 20, 0, 0), ctrl(0xE0, 0, 64, 0), ctrl(0xA0, 60, 9, 0),
+                      ctrl(0xB0, 64, 127, 0)})},
+        ReadCase{"the rest form and repeat events",
+                 cat({{0x00, 0xF5, 1, 0, 0x00, 0x90, 0, 0, 0x18, 0xF4, 3, 3}, kEot}),
+                 cat({ctrl(0xF5, 1, 0, 0), rest(24), ctrl(0xF4, 3, 3, 0)})},
+        ReadCase{"exclusive and meta events get their trailer",
+                 cat({{0x00, 0xF0, 3, 0x43, 0x10, 0xF7, 0x05, 0xFF, 0x7F, 2, 1, 2}, kEot}),
+                 cat({excl({0x43, 0x10, 0xF7}, 5), meta(0x7F, {1, 2})})},
+        ReadCase{"a meta length in a longer form than needed is stored short",
+                 cat({{0x00, 0xFF, 0x01, 0x80, 0x02, 'a', 'b'}, kEot}), meta(0x01, {'a', 'b'})},
+        ReadCase{"system real-time bytes are skipped, their time kept",
+                 cat({{0x00, 0x90, 60, 100, 0x0C, 0xF8, 0x0C, 60, 0}, kEot}), note(60, 100, 24, 24)},
+        ReadCase{"a chunk that ends without an end-of-track event",
+                 {0x00, 0x90, 60, 100, 0x0C, 60, 0}, note(60, 100, 12, 12)},
+        ReadCase{"a leading note-off does not shift the song in time",
+                 cat({{0x00, 0x80, 50, 0, 0x0C, 0x90, 60, 100, 0x0C, 60, 0}, kEot}),
+                 cat({rest(12), note(60, 100, 12, 12)})},
+        ReadCase{"a gate above 16383 is cut to 16383",
+                 cat({{0x00, 0x90, 60, 100}, vlq(20000), {60, 0}, kEot}), note(60, 100, 16383, 20000)}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+struct BrokenCase {
+  const char* what;
+  Bytes chunk;
+};
+
+class BrokenTrack : public SongTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenTrack, Refused) {
+  LoadedSong song = current_settings();
+  Bytes out;
+  std::string err;
+  uint8_t status = 0;
+  EXPECT_FALSE(std2stm(out, GetParam().chunk.data(), GetParam().chunk.size(), 0, status, song, err))
+      << GetParam().what;
+  EXPECT_FALSE(err.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenTrack,
+    ::testing::Values(BrokenCase{"a delta that does not end", {0x81, 0x82, 0x83, 0x84, 0x05, 0xFF, 0x2F, 0x00}},
+                      BrokenCase{"a delta past the chunk's end", {0x81}},
+                      BrokenCase{"a data byte with no running status", {0x00, 60, 100, 0x00, 0xFF, 0x2F, 0x00}},
+                      BrokenCase{"a meta running past its chunk", {0x00, 0xFF, 0x01, 0x10, 'a'}},
+                      BrokenCase{"an exclusive running past its chunk", {0x00, 0xF0, 0x05, 1, 2}},
+                      BrokenCase{"a status byte where data belongs", {0x00, 0x90, 60, 0x90, 0x00, 0xFF, 0x2F, 0x00}},
+                      BrokenCase{"a channel event cut short", {0x00, 0x90, 60}},
+                      BrokenCase{"an exclusive too long for a record",
+                                 cat({{0x00, 0xF0}, vlq(16381), Bytes(16381, 1), kEot})}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SongTest, TooManyRecordsForOneTrackAreRefused) {
+  Bytes t;
+  for (int i = 0; i < 17000; ++i) t = cat({t, {0x00, 0xB0, 7, 100}});
+  t = cat({t, {0x00, 0xFF, 0x2F, 0x00}});
+  LoadedSong song = current_settings();
+  std::string err;
+  Bytes f = smf({t});
+  EXPECT_FALSE(std2song(f.data(), f.size(), Buffer_size - 17, song, err));
+}
+
+TEST_F(SongTest, ASongLargerThanTheBlockIsRefused) {
+  Bytes t;
+  for (int i = 0; i < 3000; ++i) t = cat({t, {0x00, 0xB0, 7, 100}});
+  Bytes f = smf({t, t, t, t});
+  LoadedSong song = current_settings();
+  std::string err;
+  EXPECT_TRUE(std2song(f.data(), f.size(), 4 * 12000, song, err)) << err;
+  EXPECT_FALSE(std2song(f.data(), f.size(), 4 * 12000 - 1, song, err));
+}
+
+struct MetaCase {
+  Bytes event;  // delta 0 and the meta event
+  int beat, rith, code;
+  uint32_t tempo;
+};
+
+class ReadSettings : public SongTest, public ::testing::WithParamInterface<MetaCase> {};
+
+TEST_P(ReadSettings, FromMetaEvents) {
+  const MetaCase& c = GetParam();
+  Bytes f = smf({cat({c.event, kEot})});
+  LoadedSong song = current_settings();
+  std::string err;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
+  EXPECT_EQ(song.beat, c.beat);
+  EXPECT_EQ(song.rith, c.rith);
+  EXPECT_EQ(song.code, c.code);
+  EXPECT_EQ(song.tempo, c.tempo);
+}
+
+// Start values: Beat 24, Rith 4, Code 1, Tempo 700000.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadSettings,
+    ::testing::Values(MetaCase{{0x00, 0xFF, 0x59, 2, 0xFD, 0}, 24, 4, 9, 700000},  // three flats
+                      MetaCase{{0x00, 0xFF, 0x59, 2, 2, 0}, 24, 4, 3, 700000},     // two sharps
+                      MetaCase{{0x00, 0xFF, 0x59, 2, 7, 0}, 24, 4, 1, 700000},     // seven sharps: no key of ours
+                      MetaCase{{0x00, 0xFF, 0x59, 2, 0xF9, 0}, 24, 4, 1, 700000},  // seven flats
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 3, 2, 24, 8}, 18, 3, 1, 700000},
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 6, 3, 24, 8}, 18, 6, 1, 700000},
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 2, 1, 24, 8}, 24, 4, 1, 700000},  // 2/2
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 5, 2, 24, 8}, 30, 4, 1, 700000},  // 5/4 keeps the kind
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 0, 2, 24, 8}, 24, 4, 1, 700000},  // 0 beats: ignored
+                      MetaCase{{0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, 24, 4, 1, 500000},
+                      MetaCase{{0x00, 0xFF, 0x51, 3, 0, 0, 0}, 24, 4, 1, 700000}),  // tempo 0: ignored
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SongTest, NamesAreCutToFit) {
+  Bytes text(150, 'n'), track_name(40, 't');
+  Bytes ev = cat({{0x00, 0xFF, 0x01}, vlq(150), text, {0x00, 0xFF, 0x03, 40}, track_name, kEot});
+  Bytes f = smf({kEot, ev});
+  LoadedSong song = current_settings();
+  std::string err;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
+  EXPECT_EQ(std::string(song.name), std::string(99, 'n'));
+  EXPECT_EQ(std::string(song.track_text[1]), std::string(22, 't'));
+  EXPECT_EQ(song.track_text[0][0], 0);
+}
+
+TEST_F(SongTest, HeaderDivisionTracksAndChannels) {
+  Bytes on5{0x00, 0x95, 60, 100, 0x0C, 60, 0};
+  Bytes f = smf({cat({{0x00, 0xFF, 0x03, 1, 'x'}, kEot}), cat({on5, kEot}), cat({{0x00, 0xBA, 7, 1}, kEot})}, 480);
+  f.insert(f.begin(), {'R', 'I', 'F', 'F'});  // junk before the header is passed over
+  LoadedSong song = current_settings();
+  std::string err;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
+  EXPECT_EQ(song.division, 480);
+  EXPECT_EQ(song.tracks_read, 3);
+  // A track without channel messages keeps its own number.
+  EXPECT_EQ((std::vector<int>(song.tch, song.tch + 4)), (std::vector<int>{0, 5, 10, 3}));
+  EXPECT_TRUE(song.track[3].empty());
+}
+
+TEST_F(SongTest, AChunkOfAnotherKindEndsTheTracks) {
+  Bytes f = smf({cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot})});
+  f.insert(f.end(), {'X', 'F', 'I', 'H', 0, 0, 0, 0});
+  Bytes more = smf({cat({{0x00, 0x90, 62, 100, 0x0C, 62, 0}, kEot})});
+  f.insert(f.end(), more.begin() + 14, more.end());
+  LoadedSong song = current_settings();
+  std::string err;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
+  EXPECT_EQ(song.tracks_read, 1);
+}
+
+TEST_F(SongTest, HeaderFaultsAreRefused) {
+  std::string err;
+  LoadedSong song = current_settings();
+  Bytes none{'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  EXPECT_FALSE(std2song(none.data(), none.size(), Buffer_size - 17, song, err));
+  EXPECT_EQ(err, "can't find MThd");
+  Bytes smpte = smf({kEot});
+  smpte[12] = 0xE7;
+  smpte[13] = 0x28;
+  EXPECT_FALSE(std2song(smpte.data(), smpte.size(), Buffer_size - 17, song, err));
+  Bytes zero = smf({kEot}, 0);
+  EXPECT_FALSE(std2song(zero.data(), zero.size(), Buffer_size - 17, song, err));
+}
+
+TEST_F(SongTest, CommitReplacesTheSongAndPutsTheCursorAtItsStart) {
+  set_track(2, note(60, 100, 12, 12));
+  Ch = 2;
+  Bytes f = smf({cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot}), cat({{0x00, 0xB1, 7, 1}, kEot})}, 96);
+  LoadedSong song = current_settings();
+  std::string err;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
+  commit_song(song);
+  EXPECT_EQ(hex(track_bytes(0)), hex(note(60, 100, 12, 12)));
+  EXPECT_EQ(hex(track_bytes(1)), hex(ctrl(0xB0, 7, 1, 0)));
+  EXPECT_EQ(Data_width[2], 0);
+  EXPECT_EQ(used_bytes(), 17 + 4 + 4);
+  EXPECT_EQ(*get_topcurd(16), 0xFE);
+  EXPECT_EQ(Division, 96);
+  EXPECT_EQ(TCH[1], 1);
+  EXPECT_EQ(Ch, 0);
+  EXPECT_EQ(Curd, CURD_TOP);
+  EXPECT_EQ(S_marker, CURD_TOP);
+}
+
+}  // namespace
+}  // namespace stepstaff::testing
