@@ -28,7 +28,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_images  # noqa: E402
 
-SCREEN_WAIT_S = 20  # generous: a busy machine may start slowly
+SCREEN_WAIT_S = 30  # generous: a busy machine may start slowly
+ATTEMPTS = 3
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
           "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
           "home": "Home", "rollup": "Next", "rolldown": "Prior"}
@@ -47,11 +49,11 @@ def x_key(name):
 class Session:
     """The processes of one run; stop() ends every one of them."""
 
-    def __init__(self, binary, peer, closer, jack=True):
+    def __init__(self, binary, peer, closer, jack=True, number=0):
         self.binary, self.peer_bin, self.closer = binary, peer, closer
         self.dir = tempfile.mkdtemp(prefix="stepstaff_real_")
         self.procs = []
-        self.jack_name = "stepstaff-qa-%d" % os.getpid() if jack else None
+        self.jack_name = "stepstaff-qa-%d-%d" % (os.getpid(), number) if jack else None
         self.peer = None
         self.peer_lines = queue.Queue()
         self.received = []  # MIDI messages that reached the peer, as lists of bytes
@@ -92,7 +94,7 @@ class Session:
     def start_jack(self):
         log = open(os.path.join(self.dir, "jackd.log"), "w")
         self.spawn(["jackd", "-n", self.jack_name, "--no-realtime", "-d", "dummy",
-                    "-r", "48000", "-p", "256"], stdout=log, stderr=subprocess.STDOUT,
+                    "-r", "48000", "-p", "1024"], stdout=log, stderr=subprocess.STDOUT,
                    env=self.env())
         self.wait_for(lambda: subprocess.run(["jack_lsp"], env=self.env(), capture_output=True)
                       .returncode == 0, "the JACK server to start", 15)
@@ -173,14 +175,19 @@ class Session:
             subprocess.run(["xwd", "-silent", "-id", self.wid], stdout=f, check=True)
         return real_images.read_xwd(path)
 
-    def wait_screen(self, expected, label):
-        """Waits until the window shows exactly the expected picture."""
+    def wait_screen(self, expected, label, region=None, poll_s=0.2):
+        """Waits until the window shows exactly the expected picture, or the
+        region (x, y, w, h) of it."""
         deadline = time.monotonic() + SCREEN_WAIT_S
+        x, y, w, h = region or (0, 0, expected.width, expected.height)
         while True:
             got = self.shot()
             if (got.width, got.height) == (expected.width, expected.height):
-                diff = real_images.differences(got, expected, 0, 0, got.width, got.height)
+                diff = real_images.differences(got, expected, x, y, w, h)
                 if not diff:
+                    keep = os.environ.get("STEPSTAFF_REAL_SHOTS")
+                    if keep:  # a folder to keep every matched screen in, for a look
+                        real_images.write_png(got, os.path.join(keep, label + ".png"))
                     return got
             if time.monotonic() > deadline or self.program.poll() is not None:
                 real_images.write_png(got, os.path.join(self.dir, label + ".real.png"))
@@ -188,9 +195,9 @@ class Session:
                 where = ("first at %s, %d pixels" % (diff[0], len(diff))
                          if (got.width, got.height) == (expected.width, expected.height)
                          else "size %dx%d" % (got.width, got.height))
-                raise Failure("screen %r differs from the simulated machine's (%s); see %s"
-                              % (label, where, self.dir))
-            time.sleep(0.2)
+                raise Failure("screen %r differs from the simulated machine's (%s)"
+                              % (label, where))
+            time.sleep(poll_s)
 
     def wait_for(self, predicate, what, timeout):
         deadline = time.monotonic() + timeout
@@ -210,9 +217,9 @@ class Session:
 class Reference:
     """The same input on the simulated machine: its screens, MIDI log and files."""
 
-    def __init__(self, binary, steps, args=()):
+    def __init__(self, binary, steps, args=(), lead_ms=3000, **env):
         self.dir = tempfile.mkdtemp(prefix="stepstaff_sim_")
-        lines, shots = ["wait 3000"], []
+        lines, shots = ["wait %d" % lead_ms], []
         for kind, value in steps:
             if kind == "shot":
                 lines.append("shot %s.png" % value)
@@ -228,7 +235,7 @@ class Reference:
         with open(os.path.join(self.dir, "script.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
         r = subprocess.run([binary, *args], cwd=self.dir, capture_output=True,
-                           env=dict(os.environ, STEPSTAFF_SCRIPT="script.txt"))
+                           env=dict(os.environ, STEPSTAFF_SCRIPT="script.txt", **env))
         if r.returncode != 0:
             raise Failure("the simulated run failed (%d): %s" % (r.returncode, r.stderr))
         self.screens = {s: real_images.read_png(os.path.join(self.dir, s + ".png")) for s in shots}
@@ -358,22 +365,45 @@ def scenario_close(s, binary):
 
 
 def scenario_no_midi(s, binary):
-    """With no ALSA sequencer and no JACK server the program starts and says so."""
+    """With no ALSA sequencer and no JACK server the program starts, says that
+    there is no MIDI interface, and runs without MIDI."""
+    message = Reference(binary, [("shot", "message")], lead_ms=1500, STEPSTAFF_SIM_MIDI="none")
+    ref = Reference(binary, START + [("key", "grph+q")], STEPSTAFF_SIM_MIDI="none")
     s.start_program(JACK_DEFAULT_SERVER="stepstaff-qa-absent-%d" % os.getpid())
-    s.wait_for(lambda: "MIDI" in s.read("program.out") + s.read("program.err"),
-               "a message about the MIDI interface", SCREEN_WAIT_S)
-    said = s.read("program.out") + s.read("program.err")
-    if "no MIDI interface" not in said.replace("\n", " "):
-        raise Failure("the program did not say there is no MIDI interface: %r" % said)
-    s.key("esc")
-    s.key("grph+q")
+    # The message stands for a second on the top text row.  The pointer is
+    # left out: before the program first places it, it stands where the
+    # host's pointer is (the simulated one starts at the corner).
+    s.wait_screen(message.screens["message"], "message", region=(16, 0, 624, 16), poll_s=0.02)
+    play(s, ref, START + [("key", "grph+q")])
     rc = s.wait_exit("GRPH+Q")
     if rc != 0:
         raise Failure("exit code %d after GRPH+Q without MIDI" % rc)
+    message.remove()
+    ref.remove()
 
 
 SCENARIOS = {"draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
              "close": scenario_close, "no_midi": scenario_no_midi}
+
+
+def had_xruns(session):
+    """Whether the JACK server lost periods: on a loaded machine without
+    real-time scheduling a late client misses the events of a period."""
+    return "XRun" in session.read("jackd.log")
+
+
+def attempt(name, binary, peer, closer, number):
+    s = Session(binary, peer, closer, jack=(name != "no_midi"), number=number)
+    try:
+        SCENARIOS[name](s, binary)
+    except Failure as e:
+        s.stop()
+        return "%s (work directory %s); program stderr: %s" % (e, s.dir, s.read("program.err")), \
+            had_xruns(s)
+    finally:
+        s.stop()
+    shutil.rmtree(s.dir, ignore_errors=True)
+    return None, False
 
 
 def main():
@@ -385,20 +415,18 @@ def main():
     # The display's libraries keep allocations past exit; the program's own
     # leaks are checked by the headless tests.
     os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-    s = Session(binary, peer, closer, jack=(name != "no_midi"))
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        SCENARIOS[name](s, binary)
-    except Failure as e:
-        print("FAIL %s: %s" % (name, e))
-        print("program stderr: %s" % s.read("program.err"))
-        s.stop()
-        return 1
-    finally:
-        s.stop()
-    shutil.rmtree(s.dir, ignore_errors=True)
-    print("%s passed" % name)
-    return 0
+    for number in range(ATTEMPTS):
+        failure, xruns = attempt(name, binary, peer, closer, number)
+        if failure is None:
+            print("%s passed" % name)
+            return 0
+        print("FAIL %s: %s" % (name, failure))
+        if not xruns:
+            return 1
+        print("the JACK server lost periods during this run; trying again")
+    print("every run of %s lost JACK periods: the machine is too busy to tell" % name)
+    return SKIPPED
 
 
 if __name__ == "__main__":
