@@ -118,8 +118,7 @@ uint64_t RealMachine::next_wake_us(uint64_t now) {
   if (auto r = keyboard().next_repeat_us()) t = std::min(t, *r);
   bool changed = redraw_ || display().generation() != shown_generation_;
   if (changed) t = std::min(t, last_present_us_ + kFrameUs);
-  // The next blink edge.
-  t = std::min(t, (now / kBlinkUs + 1) * kBlinkUs);
+  if (text_blinks()) t = std::min(t, (now / kBlinkUs + 1) * kBlinkUs);
   return t;
 }
 

@@ -48,9 +48,21 @@ bool RealMachine::open_window(std::string* error) {
 
 bool RealMachine::blink_phase(uint64_t now) const { return (now / kBlinkUs) % 2 == 0; }
 
+bool RealMachine::text_blinks() {
+  const Display& d = display();
+  if (d.generation() != blink_checked_generation_) {
+    blink_checked_generation_ = d.generation();
+    text_blinks_ = false;
+    for (const auto& row : d.text)
+      for (const auto& cell : row) text_blinks_ |= (cell.attr & text_attr::kBlink) != 0;
+  }
+  return text_blinks_;
+}
+
 void RealMachine::present_if_due(uint64_t now) {
   if (!renderer_) return;
-  bool changed = redraw_ || display().generation() != shown_generation_ || blink_phase(now) != shown_blink_;
+  bool changed = redraw_ || display().generation() != shown_generation_ ||
+                 (blink_phase(now) != shown_blink_ && text_blinks());
   if (!changed || (presented_ && now < last_present_us_ + kFrameUs)) return;
   if (presented_ && now + present_cost_us_ > delay_deadline_ && now < last_present_us_ + kMaxStaleUs) return;
   shown_generation_ = display().generation();
