@@ -1,0 +1,45 @@
+// Playback on the interval timer: the per-track play state, the tick, the
+// play commands and the tempo keys.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace stepstaff {
+
+struct PlayTrack {
+  // Next record to interpret; null when the track is not playing. The main
+  // loop reads it while the tick writes it.
+  std::atomic<uint8_t*> pointer{nullptr};
+  int32_t st = 0;        // ticks left until pointer is interpreted
+  uint8_t note[8]{};     // note sounding in each voice slot
+  uint16_t gt[8]{};      // ticks left of each slot's gate; 0 = free
+  uint8_t* repeat = nullptr;  // where a repeat end jumps back to
+  uint32_t tonty = 0;    // steps consumed since start
+};
+extern PlayTrack Play[16];
+
+extern int PRISCALL;     // timer interrupts per tick
+extern int TIM;          // interrupts left until the next tick
+extern int TCK;          // ticks per MIDI timing clock
+extern int CLOCK_COUNT;  // ticks left until the next timing clock
+extern int SYNC;         // 1: send MIDI clock, Start, Continue, Stop
+extern uint32_t Atempo;  // the tempo last shown
+
+void auto_play(int mode);
+void tempo(int updown);
+void play(int mode);
+void end_play();
+void SOUND_IN(int ch);
+int get_area(int ch);
+void init_repeat();
+void all_off();
+void set_interbul(uint32_t tempo);
+void TIMER_INT();
+// The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
+// in full (the timer takes 32 bits).
+uint32_t timer_count(uint32_t tempo, int division, int priscall);
+// The record the current track's playback will interpret next, or null.
+uint8_t* play_position(int ch);
+void reset_playback();  // the start-up state (tests)
+
+}  // namespace stepstaff

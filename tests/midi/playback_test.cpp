@@ -1,0 +1,305 @@
+// Playback on the simulated machine, judged by the MIDI output log.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "song/record.h"
+#include "song/song_info.h"
+#include "song/track.h"
+#include "support/sim_fixture.h"
+
+namespace stepstaff {
+namespace {
+
+struct Msg {
+  uint64_t us;
+  std::vector<uint8_t> bytes;
+};
+
+int message_length(uint8_t status) {
+  if (status >= 0xF8) return 1;
+  switch (status & 0xF0) {
+    case 0xC0:
+    case 0xD0: return 2;
+    case 0xF0: return 0;  // up to F7
+    default: return 3;
+  }
+}
+
+class PlaybackTest : public testing::SimFixture {
+ protected:
+  void SetUp() override {
+    SimFixture::SetUp();
+    reset_song_info();
+    reset_midi_driver();
+    reset_playback();
+    reset_pointer_fixers();
+    ASSERT_TRUE(init_song_block(262144));
+    init_buffer();
+    set_port_table(2);
+    ASSERT_EQ(set_midi_boad(), 0);
+    MIDI_IF = 2;
+    SET_MIDI_INT();
+    // 480,000 us a quarter at 96 ticks: one timer period a tick, 5 ms each.
+    Division = 96;
+    Tempo = 480000;
+    Ch = 0;
+    Curd = get_topcurd(0);
+    Tonty = 0;
+  }
+  void TearDown() override {
+    if (AUTOPLAYF != 0) end_play();
+    AUTOPLAYF = 0;
+    platform::machine().timer().set_handler(nullptr);
+    SimFixture::TearDown();
+  }
+
+  static void note(int t, uint8_t n, uint8_t v, uint16_t gt, int32_t st) {
+    ONP o;
+    o.note = n, o.level = v, o.gt = gt, o.st = st;
+    ASSERT_TRUE(write_curd(get_topcurd(t + 1) - 1, o));
+  }
+  static void bytes(int t, std::vector<uint8_t> b) {
+    ASSERT_TRUE(insert_bytes(get_topcurd(t + 1) - 1, b.data(), static_cast<long>(b.size())));
+  }
+  static void tempo_record(int t, uint32_t us, uint8_t step) {
+    bytes(t, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us), 0xFF, 0x06, 0x00, step});
+  }
+
+  // Starts playback from the top of every track with the log cleared.
+  uint64_t start() {
+    for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+    sim().clear_midi_log();
+    uint64_t t0 = sim().now_us();
+    play(1);
+    AUTOPLAYF = 1;
+    return t0;
+  }
+
+  std::vector<Msg> messages() const {
+    std::vector<Msg> out;
+    const auto& log = const_cast<PlaybackTest*>(this)->sim().midi_log();
+    for (size_t i = 0; i < log.size();) {
+      Msg m{log[i].us, {}};
+      int len = message_length(log[i].byte);
+      if (len == 0) {
+        while (i < log.size()) {
+          m.bytes.push_back(log[i].byte);
+          if (log[i++].byte == 0xF7) break;
+        }
+      } else {
+        for (int k = 0; k < len && i < log.size(); ++k) m.bytes.push_back(log[i++].byte);
+      }
+      out.push_back(m);
+    }
+    return out;
+  }
+  // Times of the note-ons (or with level 0, note-offs) of a note on channel c.
+  std::vector<uint64_t> times(uint8_t n, bool on, int c = 0) const {
+    std::vector<uint64_t> t;
+    for (const auto& m : messages())
+      if (m.bytes.size() == 3 && m.bytes[0] == 0x90 + c && m.bytes[1] == n && (m.bytes[2] != 0) == on)
+        t.push_back(m.us);
+    return t;
+  }
+};
+
+TEST_F(PlaybackTest, NotesOfOneTimePositionStartInTheSameTick) {
+  note(0, 60, 100, 10, 0);
+  note(0, 64, 100, 10, 24);
+  note(0, 67, 100, 10, 24);
+  uint64_t t0 = start();
+  sim().advance_ms(300);
+  EXPECT_EQ(times(60, true), std::vector<uint64_t>{t0});
+  EXPECT_EQ(times(64, true), std::vector<uint64_t>{t0});
+  EXPECT_EQ(times(67, true), std::vector<uint64_t>{t0 + 24 * 5000});
+  EXPECT_EQ(times(60, false), std::vector<uint64_t>{t0 + 10 * 5000});
+}
+
+TEST_F(PlaybackTest, RepeatedPitchStillSoundingIsNotStruckAgainAndTakesTheNewGate) {
+  note(0, 60, 100, 40, 24);  // still sounding when the next 60 comes
+  note(0, 60, 90, 10, 24);
+  uint64_t t0 = start();
+  sim().advance_ms(400);
+  EXPECT_EQ(times(60, true), std::vector<uint64_t>{t0});
+  EXPECT_EQ(times(60, false), std::vector<uint64_t>{t0 + (24 + 10) * 5000});
+}
+
+TEST_F(PlaybackTest, GateZeroIsTurnedOffOnlyWhenPlaybackStops) {
+  note(0, 60, 100, 0, 24);
+  start();
+  sim().advance_ms(2000);  // well past the end of the track
+  EXPECT_TRUE(times(60, false).empty());
+  end_play();
+  AUTOPLAYF = 0;
+  EXPECT_EQ(times(60, false).size(), 1u);
+}
+
+TEST_F(PlaybackTest, RepeatEndWithCountTwoPlaysTheSectionThreeTimesAndContinuesAfterStop) {
+  bytes(0, {0xF5, 0x01, 0x00, 0x00});
+  note(0, 60, 100, 2, 4);
+  bytes(0, {0xF4, 0x02, 0x02, 0x00});
+  note(0, 62, 100, 2, 4);
+  uint64_t t0 = start();
+  sim().advance_ms(100);
+  EXPECT_EQ(times(60, true), (std::vector<uint64_t>{t0, t0 + 20000, t0 + 40000}));
+  EXPECT_EQ(times(62, true), std::vector<uint64_t>{t0 + 60000});
+
+  // Stop inside the second pass; continuing plays the third and goes on.
+  end_play();
+  init_buffer();
+  bytes(0, {0xF5, 0x01, 0x00, 0x00});
+  note(0, 60, 100, 2, 4);
+  bytes(0, {0xF4, 0x02, 0x02, 0x00});
+  note(0, 62, 100, 2, 4);
+  t0 = start();
+  sim().advance_us(30000);  // the second pass has begun
+  end_play();
+  sim().clear_midi_log();
+  uint64_t t1 = sim().now_us();
+  play(3);
+  sim().advance_ms(100);
+  ASSERT_EQ(times(60, true).size(), 1u);  // the third pass only
+  ASSERT_EQ(times(62, true).size(), 1u);
+  EXPECT_GT(times(62, true)[0], times(60, true)[0]);
+  EXPECT_GT(times(60, true)[0], t1);
+}
+
+TEST_F(PlaybackTest, TempoRecordChangesTheRateFromTheNextPeriod) {
+  note(0, 60, 100, 1, 4);
+  tempo_record(0, 240000, 0);  // 2.5 ms a tick from here
+  note(0, 62, 100, 1, 4);
+  note(0, 64, 100, 1, 4);
+  uint64_t t0 = start();
+  sim().advance_ms(200);
+  EXPECT_EQ(times(62, true), std::vector<uint64_t>{t0 + 20000});
+  // The period running when the record plays ends at the old rate.
+  EXPECT_EQ(times(64, true), std::vector<uint64_t>{t0 + 25000 + 3 * 2500});
+  EXPECT_EQ(Tempo.load(), 240000u);
+}
+
+TEST_F(PlaybackTest, CurrentTrackFromTheCursorAtItsEndPlaysNothing) {
+  note(0, 60, 100, 10, 24);
+  Curd = get_topcurd(1) - 1;  // the end of track 0
+  sim().clear_midi_log();
+  auto_play(2);
+  sim().advance_ms(500);
+  EXPECT_TRUE(times(60, true).empty());
+  EXPECT_EQ(play_position(0), nullptr);
+}
+
+TEST_F(PlaybackTest, MutedTrackSendsNoChannelBytesButItsExclusiveAndTempoAct) {
+  TCH[1] = 255;
+  note(1, 60, 100, 10, 0);
+  bytes(1, {0xB0, 0x07, 0x64, 0x00});
+  bytes(1, {0xC0, 0x05, 0x00, 0x00});
+  bytes(1, {0xF0, 0x04, 0x43, 0x10, 0x4C, 0xF7, 0xF0, 0x06, 0x00, 0x00});
+  tempo_record(1, 300000, 24);
+  start();
+  sim().advance_ms(300);
+  for (const auto& m : messages()) {
+    uint8_t s = m.bytes[0];
+    EXPECT_FALSE(s >= 0x80 && s < 0xF0 && (s & 0x0F) == 1) << "channel byte " << int(s);
+  }
+  bool exclusive = false;
+  for (const auto& m : messages())
+    exclusive |= m.bytes == std::vector<uint8_t>{0xF0, 0x43, 0x10, 0x4C, 0xF7};
+  EXPECT_TRUE(exclusive);
+  EXPECT_EQ(Tempo.load(), 300000u);
+}
+
+TEST_F(PlaybackTest, TempoKeysChangeTheTempoByOnePercent) {
+  Tempo = 700000;
+  tempo(0);
+  EXPECT_EQ(Tempo.load(), 693000u);
+  Tempo = 700000;
+  tempo(1);
+  EXPECT_EQ(Tempo.load(), 707000u);
+}
+
+TEST_F(PlaybackTest, SlowTempoUsesTheFullTimerCount) {
+  Division = 24;
+  Tempo = 60000000;  // one beat a minute: 2.5 s a tick
+  note(0, 60, 100, 1, 1);
+  note(0, 62, 100, 1, 1);
+  EXPECT_GT(timer_count(Tempo, 24, 4), 65535u);
+  uint64_t t0 = start();
+  sim().advance_ms(3000);
+  EXPECT_EQ(times(62, true), std::vector<uint64_t>{t0 + 2500000});
+}
+
+TEST_F(PlaybackTest, SixteenTracksPlayOnTheirScheduleToTheMicrosecond) {
+  struct Expect {
+    int ch;
+    uint8_t n;
+    uint64_t tick_on, tick_off;
+  };
+  std::vector<Expect> expect;
+  for (int t = 0; t < 16; ++t) {
+    uint64_t tick = 0;
+    for (int i = 0; i < 12; ++i) {
+      int32_t st = 6 + (t * 7 + i * 5) % 37;
+      uint16_t gt = static_cast<uint16_t>(1 + (t + i * 3) % st);
+      uint8_t n = static_cast<uint8_t>(40 + (t + i) % 40);
+      note(t, n, 100, gt, st);
+      expect.push_back({t, n, tick, tick + gt});
+      tick += st;
+    }
+  }
+  uint64_t t0 = start();
+  sim().advance_ms(5000);
+  for (const auto& e : expect) {
+    auto on = times(e.n, true, e.ch);
+    auto off = times(e.n, false, e.ch);
+    EXPECT_NE(std::find(on.begin(), on.end(), t0 + e.tick_on * 5000), on.end())
+        << "track " << e.ch << " note " << int(e.n) << " at tick " << e.tick_on;
+    EXPECT_NE(std::find(off.begin(), off.end(), t0 + e.tick_off * 5000), off.end())
+        << "track " << e.ch << " note-off " << int(e.n) << " at tick " << e.tick_off;
+  }
+}
+
+TEST_F(PlaybackTest, EditingWhilePlayingKeepsThePlayPointersOnRecords) {
+  for (int i = 0; i < 200; ++i) note(0, static_cast<uint8_t>(48 + i % 24), 100, 2, 3);
+  start();
+  for (int k = 0; k < 120; ++k) {
+    sim().advance_us(1000 + (k % 7) * 700);
+    uint8_t* p = play_position(0);
+    if (!p) break;
+    // Edit at, just before and around the play position, and far from it.
+    if (k % 3 == 0) {
+      del_step(p);
+    } else if (k % 3 == 1) {
+      ONP o;
+      o.note = 72, o.level = 90, o.gt = 1, o.st = 2;
+      write_curd(p, o);
+    } else {
+      del_step(get_topcurd(0));
+    }
+    p = play_position(0);
+    if (p) {
+      // The pointer stays inside track 0 on a record boundary.
+      ASSERT_GE(p, get_topcurd(0));
+      ASSERT_LT(p, get_topcurd(1));
+      bool on_boundary = false;
+      for (uint8_t* r = get_topcurd(0);; r = inc_curd(r)) {
+        if (r == p) on_boundary = true;
+        if (*r == 0xFD || r >= p) break;
+      }
+      ASSERT_TRUE(on_boundary);
+    }
+  }
+}
+
+TEST_F(PlaybackTest, AnyPlayKeyWhilePlayingStops) {
+  note(0, 60, 100, 10, 24);
+  auto_play(1);
+  ASSERT_EQ(AUTOPLAYF.load(), 1);
+  auto_play(2);
+  EXPECT_EQ(AUTOPLAYF.load(), 0);
+}
+
+}  // namespace
+}  // namespace stepstaff
