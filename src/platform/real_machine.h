@@ -17,6 +17,8 @@
 
 namespace stepstaff::platform {
 
+constexpr const char* kNoDisplayMessage = "no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff)";
+
 class RealMachine : public Machine {
  public:
   // Opens the window; null with the reason in error when there is no display.

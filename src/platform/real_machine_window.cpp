@@ -15,9 +15,15 @@ bool RealMachine::open_window(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Only drivers that show a window: left to itself, SDL falls back to an
+  // invisible offscreen one when the display cannot be opened. An
+  // SDL_VIDEODRIVER in the environment still wins.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff); SDL says: ") +
+    const char* d = std::getenv("DISPLAY");
+    *error = std::string(kNoDisplayMessage) + "; " + (d && *d ? "DISPLAY=" + std::string(d) + ": " : "") +
              SDL_GetError();
+    SDL_Quit();
     return false;
   }
   std::string warning;
