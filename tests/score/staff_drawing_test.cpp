@@ -317,3 +317,45 @@ TEST_F(StaffDrawing, ExtremeSettingsStayOnTheScore) {
 
 }  // namespace
 }  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+std::vector<long> area_calls;
+std::vector<long> mark_calls;
+int guide_calls = 0;
+
+TEST_F(StaffDrawing, OtherModulesDrawingIsCalledInItsPlace) {
+  note(0, 60, 24), note(0, 62, 0), note(0, 64, 24), note(0, 65, 24);
+  uint8_t* top = get_topcurd(0);
+  S_marker = top + size_of(top);                 // the chord at 24 ...
+  E_marker = S_marker + 2 * size_of(S_marker);   // ... and nothing after it
+  area_calls.clear(), mark_calls.clear(), guide_calls = 0;
+  Area_column_on = [](long xn) { area_calls.push_back(xn); };
+  Mark_on = [](long xn, const uint8_t*) { mark_calls.push_back(xn); };
+  Mouse_guides_redraw = [] { ++guide_calls; };
+  draw();
+  EXPECT_EQ(area_calls, std::vector<long>{24});
+  EXPECT_EQ(mark_calls, (std::vector<long>{0, 24, 48}));
+  new_page();
+  header(1);
+  EXPECT_EQ(guide_calls, 0);  // no mouse
+  Mousef = 1;
+  new_page();
+  header(1);
+  EXPECT_EQ(guide_calls, 2);
+  Mousef = -2;
+  Area_column_on = nullptr, Mark_on = nullptr, Mouse_guides_redraw = nullptr;
+}
+
+TEST_F(StaffDrawing, OneMarginWithTheUpperStaffOnly) {
+  GVIEWPORT(0, 37, 52, 150);
+  chord_header(3, 1);
+  EXPECT_EQ(px(10, 37 + 35), C_line);
+  EXPECT_NE(px(10, 37 + 71), C_line);
+  EXPECT_EQ(count_color(0, 37 + 62, 52, 150, C_onp), 0);  // no lower signs
+  EXPECT_GT(count_color(0, 37, 52, 37 + 61, C_onp), 0);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
