@@ -7,7 +7,8 @@ using StartUp = ProgramRun;
 
 TEST_F(StartUp, GrphQEndsTheRunWithCodeZero) {
   // The capture after GRPH+Q never happens: the program has ended.
-  EXPECT_EQ(run("wait 2000\nkey grph+q\nwait 2000\ntext after.txt\n"), 0);
+  // ESC first: start-up offers the file selector.
+  EXPECT_EQ(run("wait 2000\nkey esc\nkey grph+q\nwait 2000\ntext after.txt\n"), 0);
   EXPECT_FALSE(exists("after.txt"));
 }
 

@@ -66,7 +66,8 @@ TEST_F(SimRunTest, WritesScreenTextAndMidiLog) {
 TEST_F(SimRunTest, QuitAndTheProgramsOwnExitWriteNothingMore) {
   EXPECT_EQ(run("quit\ntext after.txt\n"), 0);
   EXPECT_FALSE(exists("after.txt"));
-  EXPECT_EQ(run("wait 1000\nkey grph+q\nwait 1000\ntext after.txt\n"), 0);
+  // ESC first: start-up offers the file selector.
+  EXPECT_EQ(run("wait 1000\nkey esc\nkey grph+q\nwait 1000\ntext after.txt\n"), 0);
   EXPECT_FALSE(exists("after.txt"));
 }
 
