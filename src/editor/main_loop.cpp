@@ -11,6 +11,7 @@
 #include "score/status_line.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/recording_state.h"
 #include "midi/midi_driver.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
@@ -168,7 +169,8 @@ void show_bar_and_tempo() {
 void loop_pass() {
   uint64_t input_before = platform::input_serial();
   con::gotoxy(4, 3);
-  uint16_t event = KEYBOAD();
+  // While recording, the record command's tick reads the MIDI keyboard.
+  uint16_t event = REALTIMEF == 1 ? 0x00FF : KEYBOAD();
   midi_keyboard(event);
   // While bytes wait in the ring, idle passes do not pause: a chord's
   // releases are taken one a pass and drawn without delay.
