@@ -13,6 +13,16 @@ int get_file(const char* file_name);
 // cancelled.
 int load_std();
 
+// Empties the song for the selector's "new_file" entry (and for a start-up
+// whose selector was cancelled): no file name, no song name, empty tracks,
+// the cursor and page at the start.
+void new_song();
+
+// Set by the editor: puts its view on a new or loaded song (cursor to the
+// top of track 0, the end mark and Marker_ch to 0, the page drawn, the
+// mouse's note table rebuilt). Unset, the page is drawn with new_page.
+extern void (*Song_loaded)();
+
 // How a load or save message is shown: printed at the text cursor, then a
 // key is awaited. Tests replace it.
 extern void (*File_message)(const char* text);

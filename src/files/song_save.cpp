@@ -1,9 +1,16 @@
 #include "files/song_save.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "files/file_dialog.h"
 #include "files/meta_records.h"
 #include "files/smf_writer.h"
 #include "files/song_file.h"
+#include "platform/console.h"
 #include "platform/irq.h"
+#include "platform/keyboard.h"
+#include "screen/color.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -46,6 +53,45 @@ bool save_song(const std::string& path, bool first_save, std::string& err) {
     }
   }
   return true;
+}
+
+namespace {
+
+// The overwrite question: the name to save under, or false to stop.
+bool confirm_name(char* path) {
+  TWINDOW twd = kNameWindow;
+  twd.back_color = C_empty;
+  tw_open(&twd, 3);
+  platform::con::textattr(T_dialog);
+  platform::con::cputs("over write (y) rename (r) ");
+  int key = platform::con::getch();
+  tw_close(&twd);
+  if (key == 'y') return true;
+  if (key == 'r') return ask_file_name("input new_name              ", T_debugg, path);
+  platform::keyboard().flush();
+  return false;
+}
+
+}  // namespace
+
+void stm2std() {
+  platform::keyboard().flush();
+  char path[kFileNameSize];
+  bool first_save = File_name[0] == 0;
+  if (first_save) {
+    if (!ask_file_name("input file_name ", T_dialog, path)) return;
+  } else {
+    std::memcpy(path, File_name, kFileNameSize);
+    if (file_exists(path) && !confirm_name(path)) return;
+  }
+  std::string err;
+  if (!save_song(path, first_save, err)) {
+    char text[kFileNameSize + 200];
+    std::snprintf(text, sizeof text, "%s can't save: %s", path, err.c_str());
+    dialog_message(text);
+    return;
+  }
+  std::memcpy(File_name, path, kFileNameSize);
 }
 
 }  // namespace stepstaff
