@@ -16,4 +16,6 @@ check() {  # check WHAT COMMAND...
   esac
 }
 check "no DISPLAY" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$1"
-check "DISPLAY with no server" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4095 "$1"
+# The display's libraries (D-Bus, Mesa) keep allocations past a failed start.
+check "DISPLAY with no server" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4095 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$1"
