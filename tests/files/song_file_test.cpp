@@ -164,6 +164,17 @@ TEST_F(FileTest, ShortenedGatesAreCounted) {
   EXPECT_EQ(gt_of(get_topcurd(0)), 16383u);
 }
 
+TEST_F(FileTest, EnterCutsTheTrackBeingReadAndLoadingGoesOn) {
+  Bytes t{0x00, 0x90, 60, 100, 0x0C, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  std::string path = dir.file("two.mid");
+  TempDir::write(path, smf({t, t}));
+  script("key enter\nwait 10\n");
+  sim().advance_ms(400);  // the key is waiting when loading starts
+  ASSERT_EQ(get_file(path.c_str()), 0);
+  EXPECT_EQ(Data_width[0], 0);
+  EXPECT_EQ(hex(track_bytes(1)), hex(note(60, 100, 12, 12)));
+}
+
 // A small file of the program's own making, for the broken-file corpus.
 Bytes small_file() {
   return smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x01, 0x02, 'h', 'i'},
