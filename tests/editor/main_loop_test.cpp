@@ -265,3 +265,20 @@ TEST_F(LoopWithMidi, HomeJumpsToThePlaybackPositionButNotInTheFirstBar) {
 
 }  // namespace
 }  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(LoopWithMidi, QuittingDuringPlaybackStopsItBeforeTheSongGoes) {
+  quarters(0, 40);
+  auto_play(1);
+  ASSERT_NE(AUTOPLAYF, 0);
+  sim().advance_ms(200);
+  EXPECT_THROW(endp(), platform::SimExit);
+  EXPECT_TRUE(sim().timer().masked());
+  EXPECT_EQ(CURD_TOP, nullptr);
+  sim().advance_ms(200);  // no tick runs on the released block
+}
+
+}  // namespace
+}  // namespace stepstaff::test
