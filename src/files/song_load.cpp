@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/navigation.h"
 #include "editor/view.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
@@ -113,11 +114,11 @@ void editor_on_new_song() {
   Disp_ch = 0;
   Width = page_width();
   hanon_table(Code);
-  if (Song_loaded) Song_loaded();
-  else new_page();
+  goto_home();
   header(Code);
   channel_report();
   name_report();
+  if (Song_loaded) Song_loaded();
 }
 
 // File_name for the chosen entry: as it is in the directory loading started
