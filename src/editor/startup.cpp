@@ -188,6 +188,7 @@ uint8_t* work_area_start(uint8_t* allocation) {
 int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
   No_room_report = no_room_message;
+  Song_loaded = goto_home;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);
