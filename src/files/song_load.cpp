@@ -62,7 +62,8 @@ int get_file(const char* file_name) {
   Bytes data;
   std::string err;
   if (!read_song_file(file_name, data, err)) {
-    message("%s can't find\n", file_name);
+    if (file_exists(file_name)) message("%s can't load: %s\n", file_name, err.c_str());
+    else message("%s can't find\n", file_name);
     return -1;
   }
   LoadedSong song = current_settings();
