@@ -17,6 +17,8 @@
 
 namespace stepstaff::platform {
 
+constexpr const char* kNoDisplayMessage = "no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff)";
+
 class RealMachine : public Machine {
  public:
   // Opens the window; null with the reason in error when there is no display.
@@ -51,6 +53,8 @@ class RealMachine : public Machine {
 
   // real_machine_window.cpp
   bool blink_phase(uint64_t now) const;
+  // Whether any text cell blinks, so that blink edges need a redraw.
+  bool text_blinks();
   void present_if_due(uint64_t now);
   void present();
   Viewport mouse_viewport() const;
@@ -73,6 +77,8 @@ class RealMachine : public Machine {
   std::vector<uint32_t> frame_;
   uint64_t shown_generation_ = ~uint64_t{0};
   bool shown_blink_ = false;
+  uint64_t blink_checked_generation_ = ~uint64_t{0};
+  bool text_blinks_ = false;
   bool redraw_ = true;  // the window lost its picture (exposed, resized)
   uint64_t last_present_us_ = 0;
   bool presented_ = false;

@@ -1,6 +1,7 @@
 #include "platform/timer_thread.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sched.h>
 #include <time.h>
 
@@ -72,6 +73,9 @@ void sleep_to(int64_t t_ns) {
 }
 
 bool try_realtime() {
+  // Without real-time priority the kernel would otherwise batch our wake-ups
+  // by up to its default slack of 50 us.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   sched_param p{};
   p.sched_priority = std::min(sched_get_priority_min(SCHED_FIFO) + 10, sched_get_priority_max(SCHED_FIFO));
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
