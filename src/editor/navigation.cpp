@@ -154,18 +154,25 @@ void disp_octave(int ud) {
   draw_page_and_mark();
 }
 
+// The page width follows the scale exactly (3 halves to 1, not 1.5), so
+// the page always spans the whole staff.
 void wider_view() {
-  if (Step_size == 1 || 2L * Width > kMaxWidth) return;
+  if (Step_size == 1) return;
+  int old = Step_size;
   Step_size /= 2;
-  Width *= 2;
+  if (page_width() > kMaxWidth) {
+    Step_size = old;
+    return;
+  }
+  Width = page_width();
   draw_page_and_mark();
 }
 
 void closer_view() {
   if (Step_size >= 768) return;
   if (Tonty >= Top + Width / 2) Top += Width / 2;
-  Step_size *= 2;
-  Width /= 2;
+  Step_size = Step_size * 2 > 768 ? 768 : Step_size * 2;
+  Width = page_width();
   draw_page_and_mark();
 }
 

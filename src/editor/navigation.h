@@ -11,6 +11,8 @@ void set_channel(int ch);
 void page_list(uint32_t top, int disp_ch);
 // Draws (mode 1) or erases the cursor mark xn ticks into the page.
 void cursol(int xn, int mode);
+// Draws the current track's staff again across the page, after an edit.
+void redraw_track();
 // Moves the mark from tonty to tonty + d.
 void cursol_inc(uint32_t tonty, long d);
 int track(int ch);

@@ -26,12 +26,22 @@ void page_list(uint32_t top, int disp_ch) {
   set_channel(Ch);
 }
 
+// The whole staff, not just from the change: a glyph left of the change may
+// reach into the cleared stretch, and nothing drawn stays half-erased.
+void redraw_track() {
+  del_onp(0, Ch);
+  if (get_curd(Top, Ch) < 3) list_out(static_cast<long>(Cp.tonty - Top), Cp.curd);
+}
+
 void cursol(int xn, int mode) {
   int x = static_cast<int>(static_cast<long>(xn) * Step_size / Division) + 10;
   GLINECOLOR(mode == 1 ? C_cursol : C_back);
   GLINE(x, -5, x, 0);
   GLINE(x, 0, x - 3, -3);
   GLINE(x + 3, -3, x, 0);
+  // The top of the mark of the first staff lies in the status band's last
+  // row: erasing gives that pixel back to the band.
+  if (mode != 1 && Ch % 3 == 0) GPSET(x, -5, C_empty);
 }
 
 void cursol_inc(uint32_t tonty, long d) {

@@ -1,8 +1,6 @@
 // Weak stand-ins for commands of parts not in the tree yet; see
 // pending_parts.h. A key or start-up step that reaches one does nothing.
 #include "editor/pending_parts.h"
-#include "files/song_load.h"
-#include "files/song_save.h"
 
 #define PENDING __attribute__((weak))
 
@@ -11,9 +9,5 @@ namespace stepstaff {
 PENDING void open_ctrl_menue() {}
 PENDING void open_graph_menue() {}
 PENDING void clear_dialog() {}
-
-// Declared with the song files; the selector and the save command follow.
-PENDING int load_std() { return -1; }
-PENDING void stm2std() {}
 
 }  // namespace stepstaff

@@ -60,8 +60,6 @@ bool try_malloc(long bytes) {
   return p != nullptr;
 }
 
-void show_no_room() { flash_message("no room", 1000); }
-
 void quit_from_window() { endp(); }
 
 void allocate(const StartOptions&) {
@@ -189,7 +187,8 @@ uint8_t* work_area_start(uint8_t* allocation) {
 
 int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
-  No_room_report = show_no_room;
+  No_room_report = no_room_message;
+  Song_loaded = goto_home;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);
@@ -205,8 +204,13 @@ int main(int argc, char** argv) {
   start_midi(opts);
   read_files();
   first_page();
+  if (Mousef == 1) {
+    MOUSE_XY(60, 70);
+    MOUSE_CURSOL(1);
+  }
   reset_loop();
   track(0);
+  phrase_report(Loop.phrase_num);
   EDITF = 1;
   special_key(4, 1);
   main_loop();
@@ -226,6 +230,9 @@ int main(int argc, char** argv) {
     CLOSE_MOUSE();
   }
   mark("2 ");
+  // Playback stops before its song goes: the tick reads the block.
+  if (AUTOPLAYF.load() != 0) end_play();
+  free_song_block();
   mark("3 ");
   std::free(Work_area);
   Work_area = nullptr;
@@ -234,7 +241,6 @@ int main(int argc, char** argv) {
   mark("6 ");
   if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");
-  if (AUTOPLAYF.load() != 0) end_play();
   mark("8 ");
   RESET_MIDI_INT();
   mark("9 ");

@@ -122,10 +122,7 @@ void enter_rest() {
 
 void input_end() {
   Curd = inc_step(Curd);
-  get_curd(Tonty, Ch);
-  long xn = static_cast<long>(Cp.tonty) - static_cast<long>(Top);
-  del_onp(xn, Ch);
-  list_out(xn, Cp.curd);
+  redraw_track();
   long long next = static_cast<long long>(Tonty) + Cur.st;
   if (next - Top < Width) {
     cursol_inc(Tonty, Cur.st);
@@ -169,13 +166,11 @@ void decrement() {
 
 void delete_() {
   if (chord_open() || *Curd == 0xFD) return;
-  long xn = static_cast<long>(Tonty) - static_cast<long>(Top);
-  del_onp(xn, Ch);
   del_step(Curd);
-  // Drawn from the cursor even at the end, so the end mark and the bar lines
-  // to its right come back.
-  list_out(xn, Curd);
-  cursol(static_cast<int>(xn), 1);
+  // Drawn again even when the cursor is now at the end, so the end mark
+  // comes back.
+  redraw_track();
+  cursol(static_cast<int>(Tonty - Top), 1);
   new_onp();
 }
 
@@ -194,10 +189,8 @@ void new_onp() {
 void relength() {
   if (chord_open() || *Curd == 0xFD) return;
   bool done = change_onp(Curd, &Cur);
-  long xn = static_cast<long>(Tonty) - static_cast<long>(Top);
-  del_onp(xn, Ch);
-  list_out(xn, Curd);
-  cursol(static_cast<int>(xn), 1);
+  redraw_track();
+  cursol(static_cast<int>(Tonty - Top), 1);
   if (done) increment();
 }
 

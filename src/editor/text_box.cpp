@@ -30,4 +30,6 @@ void flash_message(const char* text, int pause_ms) {
   con::gotoxy(x, y);
 }
 
+void no_room_message() { flash_message("no room", 1000); }
+
 }  // namespace stepstaff

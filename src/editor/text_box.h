@@ -21,5 +21,7 @@ class TextBox {
 
 // Prints text at the text cursor, pauses, and blanks it again.
 void flash_message(const char* text, int pause_ms);
+// How a refused insertion is shown: "no room" at the text cursor, a pause.
+void no_room_message();
 
 }  // namespace stepstaff

@@ -17,6 +17,8 @@
 #include "screen/color.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "editor/navigation.h"
+#include "platform/display.h"
 
 namespace stepstaff::test {
 
@@ -35,8 +37,15 @@ class EditorTest : public stepstaff::testing::SimFixture {
   void quarters(int ch, int n);
   static Bytes track_bytes(int ch);
   static uint8_t* track_end(int ch);
-  // Puts the cursor on the first time position of track ch at or after tick.
+  // Puts the cursor on the first time position of track ch at or after tick
+  // and draws its page.
   static void cursor_at(int ch, uint32_t tick);
+  // The graphics plane as it is now.
+  static std::vector<uint8_t> plane();
+  // True when the plane equals a fresh draw of the page with its mark.
+  static ::testing::AssertionResult page_is_as_drawn_afresh();
+  // Plays a chord: all keys down, then all up.
+  static void play(std::initializer_list<uint8_t> notes, uint8_t level = 0x50);
 };
 
 inline void EditorTest::SetUp() {
@@ -51,6 +60,8 @@ inline void EditorTest::SetUp() {
   reset_colors();
   new_song(65536);
   reset_loop();
+  page_list(0, 0);
+  cursol(0, 1);
 }
 
 inline void EditorTest::TearDown() {
@@ -87,6 +98,33 @@ inline void EditorTest::cursor_at(int ch, uint32_t tick) {
     Curd = Cp.curd;
     Tonty = Cp.tonty;
   }
+  Top = Tonty / Width * Width;
+  Disp_ch = ch / 3 * 3;
+  page_list(Top, Disp_ch);
+  cursol(static_cast<int>(Tonty - Top), 1);
+}
+
+inline std::vector<uint8_t> EditorTest::plane() {
+  const uint8_t* p = platform::display().plane();
+  return std::vector<uint8_t>(p, p + platform::kScreenWidth * platform::kScreenHeight);
+}
+
+inline ::testing::AssertionResult EditorTest::page_is_as_drawn_afresh() {
+  std::vector<uint8_t> before = plane();
+  page_list(Top, Disp_ch);
+  cursol(static_cast<int>(Tonty - Top), 1);
+  std::vector<uint8_t> after = plane();
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i])
+      return ::testing::AssertionFailure()
+             << "pixel (" << i % platform::kScreenWidth << ", " << i / platform::kScreenWidth
+             << ") is " << int(before[i]) << ", a fresh draw gives " << int(after[i]);
+  return ::testing::AssertionSuccess();
+}
+
+inline void EditorTest::play(std::initializer_list<uint8_t> notes, uint8_t level) {
+  for (uint8_t n : notes) note_press(n, level);
+  for (uint8_t n : notes) note_release(n);
 }
 
 }  // namespace stepstaff::test

@@ -249,8 +249,9 @@ TEST_F(StaffDrawing, ClearingFromAPositionKeepsTheStaff) {
   del_onp(24, 0);
   EXPECT_EQ(px(note_x(0) + 4, note_y(21) + 16), C_onp);
   EXPECT_TRUE(pixels(52 + 96, 37, 639, 150, C_onp).empty());
+  // The lines come back as far as gosenfu draws them, to the right edge.
   EXPECT_EQ(px(52 + 576, 37 + 35), C_line);
-  EXPECT_EQ(px(52 + 577, 37 + 35), C_back);
+  EXPECT_EQ(px(639, 37 + 35), C_line);
   // Past the page's right edge nothing is cleared, not even the last column.
   draw();
   nomal_view();
