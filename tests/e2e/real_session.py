@@ -3,7 +3,7 @@ the user would see, hear and find on disk.
 
     real_session.py SCENARIO BINARY PEER CLOSER
 
-The program runs in a virtual X display (xvfb-run) with a JACK server of the
+The program runs in a virtual X display (Xvfb) with a JACK server of the
 test's own (dummy driver); PEER (real_midi_peer) plays the MIDI keyboard into
 the program's input and listens to its output like a synth; keys go in with
 xdotool; CLOSER (real_close_window) asks the window to close as a window
@@ -30,6 +30,7 @@ import real_images  # noqa: E402
 
 SCREEN_WAIT_S = 30  # generous: a busy machine may start slowly
 ATTEMPTS = 3
+JACK_NAMES = ["stepstaff-e2e-%d" % i for i in range(3)]
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
           "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
@@ -49,23 +50,45 @@ def x_key(name):
 class Session:
     """The processes of one run; stop() ends every one of them."""
 
-    def __init__(self, binary, peer, closer, jack=True, number=0):
+    def __init__(self, binary, peer, closer):
         self.binary, self.peer_bin, self.closer = binary, peer, closer
         self.dir = tempfile.mkdtemp(prefix="stepstaff_real_")
         self.procs = []
-        self.jack_name = "stepstaff-qa-%d-%d" % (os.getpid(), number) if jack else None
+        self.jack_name = None
         self.peer = None
         self.peer_lines = queue.Queue()
         self.received = []  # MIDI messages that reached the peer, as lists of bytes
         self.program = None
         self.wid = None
-        self.shots = 0
+        self.display = None
+        self.start_display()
 
     # --- processes -------------------------------------------------------
+    def start_display(self):
+        """A virtual X display of the run's own.  Xvfb picks a free display
+        number itself (-displayfd), so parallel runs from other checkouts
+        never race for one as xvfb-run -a can."""
+        r, w = os.pipe()
+        log = open(os.path.join(self.dir, "xvfb.log"), "w")
+        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                    "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stdout=log,
+                   stderr=subprocess.STDOUT)
+        os.close(w)
+        number = b""
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start: " + self.read("xvfb.log"))
+        self.display = ":" + number.decode()
+
     def spawn(self, args, **kw):
         p = subprocess.Popen(args, cwd=self.dir, start_new_session=True, **kw)
         self.procs.append(p)
         return p
+
+    def x(self, args, **kw):
+        """Runs an X client on the run's display."""
+        return subprocess.run(args, env=self.env(), **kw)
 
     def stop(self):
         if self.peer and self.peer.poll() is None:
@@ -85,19 +108,35 @@ class Session:
 
     def env(self, **extra):
         env = dict(os.environ)
-        env.update({"STEPSTAFF_SCALE": "1", "JACK_NO_AUDIO_RESERVATION": "1"})
+        env.update({"STEPSTAFF_SCALE": "1", "JACK_NO_AUDIO_RESERVATION": "1",
+                    "DISPLAY": self.display})
         if self.jack_name:
             env["JACK_DEFAULT_SERVER"] = self.jack_name
         env.update(extra)
         return env
 
     def start_jack(self):
-        log = open(os.path.join(self.dir, "jackd.log"), "w")
-        self.spawn(["jackd", "-n", self.jack_name, "--no-realtime", "-d", "dummy",
-                    "-r", "48000", "-p", "1024"], stdout=log, stderr=subprocess.STDOUT,
-                   env=self.env())
-        self.wait_for(lambda: subprocess.run(["jack_lsp"], env=self.env(), capture_output=True)
-                      .returncode == 0, "the JACK server to start", 15)
+        """A JACK server under the first free name of a few fixed ones.
+        libjack keeps a machine-wide registry of only eight servers, and a
+        server that was killed leaves its entry behind until a server of the
+        same name starts, so names that change every run would fill it."""
+        for name in JACK_NAMES:
+            self.jack_name = name
+            log = open(os.path.join(self.dir, "jackd.log"), "w")
+            server = self.spawn(["jackd", "-n", name, "--no-realtime", "-d", "dummy",
+                                 "-r", "48000", "-p", "1024"], stdout=log,
+                                stderr=subprocess.STDOUT, env=self.env())
+            deadline = time.monotonic() + 15
+            while server.poll() is None and time.monotonic() < deadline:
+                if subprocess.run(["jack_lsp"], env=self.env(), capture_output=True).returncode == 0:
+                    # Answered by ours, not by another run's server of the name.
+                    time.sleep(0.3)
+                    if server.poll() is None:
+                        return
+                time.sleep(0.1)
+            if server.poll() is None:
+                raise Failure("the JACK server did not start: " + self.read("jackd.log"))
+        raise Failure("no JACK server could start: " + self.read("jackd.log"))
 
     def start_peer(self):
         self.peer = self.spawn([self.peer_bin, "qa_peer"], stdin=subprocess.PIPE,
@@ -131,12 +170,12 @@ class Session:
             if self.program.poll() is not None:
                 raise Failure("the program ended with code %d before its window appeared: %s"
                               % (self.program.returncode, self.read("program.err")))
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^stepstaff$"],
+            r = self.x(["xdotool", "search", "--onlyvisible", "--name", "^stepstaff$"],
                                capture_output=True, text=True)
             self.wid = r.stdout.split()[0] if r.stdout.split() else None
             return self.wid is not None
         self.wait_for(window, "the window titled stepstaff", SCREEN_WAIT_S)
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=False)
+        self.x(["xdotool", "windowfocus", "--sync", self.wid], check=False)
 
     def start_midi_program(self, args=()):
         self.start_jack()
@@ -154,13 +193,13 @@ class Session:
     def key(self, name):
         """A key as the simulated machine's `key` names it; grph+ is held Alt."""
         if name.startswith("grph+"):
-            subprocess.run(["xdotool", "keydown", "alt"], check=True)
+            self.x(["xdotool", "keydown", "alt"], check=True)
             time.sleep(0.3)
-            subprocess.run(["xdotool", "key", x_key(name[5:])], check=True)
+            self.x(["xdotool", "key", x_key(name[5:])], check=True)
             time.sleep(0.6)
-            subprocess.run(["xdotool", "keyup", "alt"], check=True)
+            self.x(["xdotool", "keyup", "alt"], check=True)
         else:
-            subprocess.run(["xdotool", "key", x_key(name)], check=True)
+            self.x(["xdotool", "key", x_key(name)], check=True)
         time.sleep(0.1)
 
     def midi(self, hexbytes):
@@ -172,7 +211,7 @@ class Session:
     def shot(self):
         path = os.path.join(self.dir, "shot.xwd")
         with open(path, "wb") as f:
-            subprocess.run(["xwd", "-silent", "-id", self.wid], stdout=f, check=True)
+            self.x(["xwd", "-silent", "-id", self.wid], stdout=f, check=True)
         return real_images.read_xwd(path)
 
     def wait_screen(self, expected, label, region=None, poll_s=0.2):
@@ -261,6 +300,7 @@ def play(session, reference, steps):
             time.sleep(value / 1000)
 
 
+NOTE_HEADS = (52, 90, 20, 18)  # the chord's heads on the first staff, below the pointer
 CHORD = [("midi", "90 3C 64"), ("midi", "90 40 64"), ("midi", "90 43 64"),
          ("midi", "80 3C 40"), ("midi", "80 40 40"), ("midi", "80 43 40")]
 START = [("shot", "selector"), ("key", "esc"), ("shot", "empty")]
@@ -310,9 +350,13 @@ def scenario_save_load(s, binary):
     """f2 saves the chord as a Standard MIDI File; f1 loads it back."""
     save = START + CHORD + [("shot", "chord"), ("key", "f2"), ("shot", "name_asked")]
     save += [("key", c) for c in "chord"] + [("key", "enter"), ("shot", "saved")]
-    load = [("key", "f1"), ("shot", "load_selector"), ("key", "down"), ("key", "enter"),
-            ("shot", "loaded")]
+    # The list is new_file, chord.mid, then the directories.
+    load = [("key", "f1"), ("shot", "load_selector"), ("key", "down"), ("key", "down"),
+            ("key", "enter"), ("shot", "loaded")]
     ref = Reference(binary, save + load)
+    if real_images.differences(ref.screens["chord"], ref.screens["loaded"], *NOTE_HEADS) or \
+            not real_images.differences(ref.screens["empty"], ref.screens["loaded"], *NOTE_HEADS):
+        raise Failure("the simulated machine did not draw the loaded chord as it was entered")
     s.start_midi_program()
     play(s, ref, save)
     path = os.path.join(s.dir, "chord.mid")
@@ -357,7 +401,7 @@ def scenario_close(s, binary):
     ref = Reference(binary, START)
     s.start_midi_program()
     play(s, ref, START)
-    subprocess.run([s.closer, s.wid], check=True)
+    s.x([s.closer, s.wid], check=True)
     rc = s.wait_exit("the window was closed")
     if rc != 0:
         raise Failure("exit code %d after closing the window: %s" % (rc, s.read("program.err")))
@@ -392,8 +436,8 @@ def had_xruns(session):
     return "XRun" in session.read("jackd.log")
 
 
-def attempt(name, binary, peer, closer, number):
-    s = Session(binary, peer, closer, jack=(name != "no_midi"), number=number)
+def attempt(name, binary, peer, closer):
+    s = Session(binary, peer, closer)
     try:
         SCENARIOS[name](s, binary)
     except Failure as e:
@@ -408,16 +452,13 @@ def attempt(name, binary, peer, closer, number):
 
 def main():
     name, binary, peer, closer = sys.argv[1:5]
-    if os.environ.get("STEPSTAFF_REAL_INNER") != "1":
-        os.environ["STEPSTAFF_REAL_INNER"] = "1"
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
-                               sys.executable, *sys.argv])
     # The display's libraries keep allocations past exit; the program's own
     # leaks are checked by the headless tests.
     os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    for number in range(ATTEMPTS):
-        failure, xruns = attempt(name, binary, peer, closer, number)
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(1))
+    for _ in range(ATTEMPTS):
+        failure, xruns = attempt(name, binary, peer, closer)
         if failure is None:
             print("%s passed" % name)
             return 0
