@@ -15,11 +15,9 @@ namespace stepstaff::platform {
 
 namespace {
 
-constexpr uint64_t kFrameUs = 1'000'000 / 60;
-
 // Input arriving on another thread (MIDI) wakes the SDL wait with a user
 // event; one outstanding wake-up is enough.
-Uint32 wake_event_type = 0;
+std::atomic<Uint32> wake_event_type{0};
 std::atomic<bool> wake_pending{false};
 
 void wake_sdl() {
@@ -41,7 +39,6 @@ bool have_display_env() {
 // display goes away, and SDL must not be touched then.
 std::atomic<bool> process_exiting{false};
 
-
 }  // namespace
 
 std::unique_ptr<Machine> make_real_machine(std::string* error) { return RealMachine::create(error); }
@@ -62,8 +59,8 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   if (!m->open_window(error)) return nullptr;
   m->board_ = make_host_board();
   m->serial_ = make_host_serial();
-  wake_event_type = SDL_RegisterEvents(1);
-  if (wake_event_type == static_cast<Uint32>(-1)) wake_event_type = 0;
+  Uint32 type = SDL_RegisterEvents(1);
+  wake_event_type = type == static_cast<Uint32>(-1) ? 0 : type;
   wake_pending = false;
   set_input_hook(wake_sdl);
   pointer().on_warp = [raw = m.get()](int x, int y) { raw->warp_host_pointer(x, y); };

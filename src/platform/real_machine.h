@@ -37,6 +37,7 @@ class RealMachine : public Machine {
   [[noreturn]] void exit_program(int code) override;
 
  private:
+  static constexpr uint64_t kFrameUs = 1'000'000 / 60;  // at most 60 redraws a second
   static constexpr uint64_t kBlinkUs = 500'000;  // half a blink cycle of the text plane
   // A redraw that would overrun a delay waits for its end, but never longer.
   static constexpr uint64_t kMaxStaleUs = 250'000;

@@ -7,10 +7,6 @@
 
 namespace stepstaff::platform {
 
-namespace {
-constexpr uint64_t kFrameUs = 1'000'000 / 60;
-}
-
 bool RealMachine::open_window(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
