@@ -1,33 +1,253 @@
+// The program's start-up, in the order the parts depend on each other.
 #include "editor/startup.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "editor/config.h"
+#include "editor/main_loop.h"
+#include "editor/navigation.h"
+#include "editor/options.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "files/song_load.h"
+#include "files/song_save.h"
+#include "screen/color.h"
+#include "midi/midi_driver.h"
+#include "mouse/mouse_driver.h"
+#include "editor/text_box.h"
+#include "editor/view.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/files.h"
 #include "platform/machine.h"
+#include "score/note_value.h"
+#include "screen/gdriver.h"
+#include "song/song_info.h"
+#include "song/track.h"
 
 namespace stepstaff {
 
 namespace con = platform::con;
 
-// Until the editor is in place: a blank screen that GRPH+Q leaves.
-int main(int, char**) {
-  con::clrscr();
-  con::cputs("stepstaff");
-  for (;;) {
-    platform::machine().wait_input(130);
-    auto& kb = platform::keyboard();
-    int scan = kb.peek_scan();
-    if (scan == 0x10 && (kb.shift_state() & platform::shift_bits::kGrph)) endp();
-    kb.reset();
-  }
+namespace {
+
+uint8_t* Work_area = nullptr;
+
+void mark(const char* text) { con::cputs(text); }
+
+// A message that ends the run is also written where the program was started
+// from: the window closes with the process.
+void parting_message(const char* text) {
+  con::cputs(text);
+  std::fprintf(stderr, "%s\n", text);
 }
 
-void endp() {
+[[noreturn]] void out_of_memory() {
+  parting_message("not enough memory");
+  con::getch();
+  endp();
+}
+
+bool try_malloc(long bytes) {
+  void* p = std::malloc(static_cast<size_t>(bytes));
+  std::free(p);
+  return p != nullptr;
+}
+
+void quit_from_window() { endp(); }
+
+void allocate(const StartOptions&) {
+  Work_area = static_cast<uint8_t*>(std::malloc(kWorkAreaSize));
+  if (!Work_area) out_of_memory();
+  mark("0 ");
+  GINIT(work_area_start(Work_area));
+  GMODE();
+  mark("1 ");
+  long size = song_block_size(try_malloc);
+  if (size == 0 || !init_song_block(size)) out_of_memory();
+  mark("2 ");
+}
+
+void start_mouse(const StartOptions& opts) {
+  if (opts.m) {
+    Mousef = -2;
+  } else if (INIT_MOUSE() != 0) {
+    Mousef = 1;
+  } else {
+    Mousef = -2;
+    con::cputs("マウスドライバーが無いのでマウスは使用出来ません");
+    platform::machine().delay_ms(1000);
+  }
+  mark("3 ");
+}
+
+void no_midi(const char* text) {
+  con::cputs(text);
+  platform::machine().delay_ms(1000);
+  MIDI_IF = 0;
+}
+
+void start_serial_port() {
+  // The serial port runs at MIDI rate by itself: the divisor of a 2 MHz
+  // machine (BIOS byte bit 7 clear) is kept.
+  SET_MIDI_CLOCK(5);
+  mark("3.1A ");
+  set_port_table(1);
+  SET_MIDI_INT();
+  mark("3.2A ");
+  if (SET_RS232C() != 0) {
+    RESET_MIDI_INT();
+    no_midi(midi_message().c_str());
+    return;
+  }
+  mark("3.3A ");
+  MIDI_IF = 1;
+  platform::machine().delay_ms(500);
+}
+
+void start_board() {
+  if (set_midi_boad() != 0) {
+    no_midi("ＭＩＤＩインターフェイスがありません");
+    return;
+  }
+  set_port_table(2);
+  mark("3.1B ");
+  SET_MIDI_INT();
+  mark("3.2B ");
+  MIDI_IF = 2;
+  con::cputs("MIDI I/F OK");
+  platform::machine().delay_ms(500);
+}
+
+void start_midi(const StartOptions& opts) {
+  if (opts.r)
+    start_serial_port();
+  else
+    start_board();
+}
+
+void read_files() {
+  mark("4 ");
+  read_config();
+  mark("5 ");
+  mark("6 ");
+}
+
+void empty_song() {
+  Name[0] = 0;
+  name_report();
+  Ch = 0;
+  Tonty = 0;
+  Top = 0;
+  Disp_ch = 0;
+  init_buffer();
+  goto_home();
+  con::window(1, 3, 80, 24);
+  con::clrscr();
+  con::window(1, 1, 80, 25);
+  special_key(1, -2);
+}
+
+void first_page() {
+  Width = page_width();
+  reset_template();
+  selectarea();
+  Cur.note = 0xFF;
+  onp_select(&Cur);
+  Cur.note = 0;
+  con::clrscr();
+  if (load_std() == -1) empty_song();
+  level_report();
+  set_specialkey(0);
+  report_area();
+  hanon_table(Code);
+  header(Code);
+  con::gotoxy(1, 25);
+  con::textattr(T_name);
+}
+
+}  // namespace
+
+long song_block_size(bool (*try_alloc)(long bytes)) {
+  for (long size : kSongBlockTries)
+    if (try_alloc(size)) return size - kGivenBack;
+  return 0;
+}
+
+uint8_t* work_area_start(uint8_t* allocation) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(allocation);
+  return allocation + (((a >> 4) + 2) << 4) - a;
+}
+
+int main(int argc, char** argv) {
+  platform::set_quit_handler(quit_from_window);
+  No_room_report = no_room_message;
+  Song_loaded = goto_home;
+  if (argc - 1 > kMaxArguments) {
+    parting_message("too match argument");
+    platform::machine().exit_program(0);
+  }
+  StartOptions opts = parse_options(argc - 1, argv + 1);
+  allocate(opts);
+  con::cursor_visible(false);
+  Color = color_scheme(opts);
+  set_color(Color);
+  make_onpcursol();
+  if (opts.q) set_qy10_mode();
+  start_mouse(opts);
+  start_midi(opts);
+  read_files();
+  first_page();
+  if (Mousef == 1) {
+    MOUSE_XY(60, 70);
+    MOUSE_CURSOL(1);
+  }
+  reset_loop();
+  track(0);
+  phrase_report(Loop.phrase_num);
+  EDITF = 1;
+  special_key(4, 1);
+  main_loop();
+}
+
+[[noreturn]] void endp() {
+  GPALETTE(0, 0, 0, 0);
+  GVIEWPORT(0, 0, 639, 399);
+  con::textattr(0xE0);
+  GBACKCOLOR(0);
+  GCLEAR();
+  con::window(1, 1, 80, 25);
+  con::clrscr();
+  mark("1 ");
+  if (Mousef == 1) {
+    MOUSE_CURSOL(0);
+    CLOSE_MOUSE();
+  }
+  mark("2 ");
+  mark("3 ");
+  std::free(Work_area);
+  Work_area = nullptr;
+  mark("4 ");
+  mark("5 ");
+  mark("6 ");
+  if (MIDI_IF == 2) end_midi_boad();
+  mark("7 ");
+  if (AUTOPLAYF.load() != 0) end_play();
+  mark("8 ");
+  RESET_MIDI_INT();
+  mark("9 ");
+  con::cursor_visible(true);
+  mark("10 ");
+  platform::keyboard().flush();
+  mark("11 ");
   platform::machine().exit_program(0);
   std::abort();  // exit_program never returns
 }
-
-void set_config() {}
 
 }  // namespace stepstaff

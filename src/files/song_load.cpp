@@ -2,9 +2,27 @@
 
 #include <cstdio>
 
+#include <cstring>
+#include <string>
+
+#include "editor/navigation.h"
+#include "editor/view.h"
+#include "files/file_dialog.h"
+#include "files/file_selector.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
+#include "files/song_save.h"
+#include "mouse/mouse_driver.h"
 #include "platform/console.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "score/accidentals.h"
+#include "score/note_value.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "screen/color.h"
+#include "screen/gdriver.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -38,6 +56,7 @@ bool enter_pressed() {
 
 // Drawn by the load window while tracks are read; null draws nothing.
 void (*Load_progress)(int track) = nullptr;
+void (*Song_loaded)() = nullptr;
 
 int get_file(const char* file_name) {
   Bytes data;
@@ -60,6 +79,111 @@ int get_file(const char* file_name) {
     message("%s notes cut to gate 16383\n", n);
   }
   return 0;
+}
+
+namespace {
+
+void progress_bar(int track) {
+  if (Mousef == 1) MOUSE_CURSOL(-2);
+  GFILLCOLOR(C_window_on);
+  GBAR(4, 16, 16 * (track + 1) + 4, 32);
+  if (Mousef == 1) MOUSE_CURSOL(1);
+}
+
+// The note-entry template keeps its note value and articulation in the new
+// time base.
+void convert_template() {
+  int kont = get_kont(Cur.gt, Cur.st);
+  Cur.st = static_cast<int32_t>(onty_step(Cur.onp));
+  Cur.gt = get_gt(kont, Cur.st);
+}
+
+void clear_text_rows() {
+  platform::con::TextInfo was = platform::con::info();
+  platform::con::window(1, 3, 80, 24);
+  platform::con::clrscr();
+  platform::con::window(was.left, was.top, was.right, was.bottom);
+  platform::con::gotoxy(was.cur_x, was.cur_y);
+}
+
+// The song, cursor and page after the song was replaced or emptied.
+void editor_on_new_song() {
+  Ch = 0;
+  Tonty = 0;
+  Top = 0;
+  Disp_ch = 0;
+  Width = page_width();
+  hanon_table(Code);
+  goto_home();
+  header(Code);
+  channel_report();
+  name_report();
+  if (Song_loaded) Song_loaded();
+}
+
+// File_name for the chosen entry: as it is in the directory loading started
+// in, else with its whole path, so that the next save goes back to it.
+bool name_for(const char* pick, const std::string& start, char* out) {
+  std::string here = platform::current_dir();
+  std::string path = here == start ? std::string(pick) : here + "/" + pick;
+  if (path.size() >= static_cast<size_t>(kFileNameSize)) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+void new_song() {
+  File_name[0] = 0;
+  Name[0] = 0;
+  reset_template();
+  init_buffer();
+  for (int t = 0; t < 16; ++t) Track_text[t][0] = 0;
+  clear_text_rows();
+  editor_on_new_song();
+}
+
+int load_std() {
+  std::string start = platform::current_dir();
+  special_key(1, 1);
+  platform::keyboard().flush();
+  set_first_entry("new_file");
+  const char* pick = select_file("*.std", "*.mid");
+  int result = -1;
+  if (pick && F_name[0].name == pick) {
+    platform::change_dir(start);
+    new_song();
+    result = 0;
+  } else if (pick) {
+    char path[kFileNameSize];
+    bool named = name_for(pick, start, path);
+    TWINDOW twd = kWaitWindow;
+    twd.back_color = C_window_off;
+    tw_open(&twd, 3);
+    platform::con::textattr(platform::text_attr::kBlink);
+    platform::con::cputs(" Wait a moment");
+    platform::con::gotoxy(2, 2);
+    platform::con::textattr(0);
+    Load_progress = progress_bar;
+    int r = named ? get_file(pick) : -1;
+    if (!named) show_file_message("the path is too long to keep");
+    Load_progress = nullptr;
+    platform::change_dir(start);
+    tw_close(&twd);
+    if (r == 0) {
+      // Only a song that loaded takes the file's name: a failed load must not
+      // point the next save at the file the user wanted to read.
+      std::memcpy(File_name, path, kFileNameSize);
+      convert_template();
+      editor_on_new_song();
+      if (Mousef == 1) clear_mouse_buffer();
+    }
+    result = 0;
+  } else {
+    platform::change_dir(start);
+  }
+  special_key(1, -2);
+  return result;
 }
 
 }  // namespace stepstaff

@@ -13,6 +13,18 @@ int get_file(const char* file_name);
 // cancelled.
 int load_std();
 
+// Empties the song for the selector's "new_file" entry (and for a start-up
+// whose selector was cancelled): no file name, no song name, empty tracks,
+// the cursor and page at the start.
+void new_song();
+
+// After a new or loaded song the view is put on it here: Ch, Tonty, Top,
+// Disp_ch 0, Width from Division, the accidental table and key signature for
+// Code, the page (goto_home), the channel and name reports. What else must
+// follow a new song (Marker_ch to 0, the mouse's note table) the editor and
+// the mouse set here; unset, nothing more happens.
+extern void (*Song_loaded)();
+
 // How a load or save message is shown: printed at the text cursor, then a
 // key is awaited. Tests replace it.
 extern void (*File_message)(const char* text);

@@ -1,9 +1,15 @@
 #include "files/song_save.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "files/file_dialog.h"
 #include "files/meta_records.h"
 #include "files/smf_writer.h"
 #include "files/song_file.h"
-#include "platform/irq.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/color.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -35,17 +41,56 @@ bool save_song(const std::string& path, bool first_save, std::string& err) {
   Bytes image = smf_image(head);
   if (!write_song_file(path, image, err)) return false;
   if (!head.empty()) {
-    // The file has them either way; the song keeps them when there is room.
-    platform::IrqGuard lock;
+    // The file has them either way; the song keeps them when there is room
+    // (the save itself went well, so a full song is not reported here).
+    long n = static_cast<long>(head.size());
     uint8_t* top = get_topcurd(0);
-    if (room_for(0, static_cast<long>(head.size())) &&
-        insert_bytes(top, head.data(), static_cast<long>(head.size()))) {
-      long n = static_cast<long>(head.size());
+    if (free_bytes() >= n && Data_width[0] + n < kMaxTrackBytes &&
+        insert_bytes(top, head.data(), n)) {
       follow_insert(Curd, top, n);
       follow_insert(Cp.curd, top, n);
     }
   }
   return true;
+}
+
+namespace {
+
+// The overwrite question: the name to save under, or false to stop.
+bool confirm_name(char* path) {
+  TWINDOW twd = kNameWindow;
+  twd.back_color = C_empty;
+  tw_open(&twd, 3);
+  platform::con::textattr(T_dialog);
+  platform::con::cputs("over write (y) rename (r) ");
+  int key = platform::con::getch();
+  tw_close(&twd);
+  if (key == 'y') return true;
+  if (key == 'r') return ask_file_name("input new_name              ", T_debugg, path);
+  platform::keyboard().flush();
+  return false;
+}
+
+}  // namespace
+
+void stm2std() {
+  platform::keyboard().flush();
+  char path[kFileNameSize];
+  bool first_save = File_name[0] == 0;
+  if (first_save) {
+    if (!ask_file_name("input file_name ", T_dialog, path)) return;
+  } else {
+    std::memcpy(path, File_name, kFileNameSize);
+    if (file_exists(path) && !confirm_name(path)) return;
+  }
+  std::string err;
+  if (!save_song(path, first_save, err)) {
+    char text[kFileNameSize + 200];
+    std::snprintf(text, sizeof text, "%s can't save: %s", path, err.c_str());
+    dialog_message(text);
+    return;
+  }
+  std::memcpy(File_name, path, kFileNameSize);
 }
 
 }  // namespace stepstaff

@@ -2,6 +2,8 @@
 // installing and masking of the receive handler on the device in use.
 #include "midi/midi_driver.h"
 
+#include <cstdio>
+
 #include "platform/irq.h"
 #include "platform/machine.h"
 #include "platform/midi_device.h"
@@ -127,6 +129,8 @@ int set_midi_boad() {
   Last_tried = &board;
   if (board.is_open()) return 0;
   if (board.open()) return 0;
+  // The screen message says only that there is none; the terminal says why.
+  std::fprintf(stderr, "stepstaff: no MIDI board: %s\n", board.message().c_str());
   platform::machine().delay_ms(1000);
   return -1;
 }

@@ -2,9 +2,10 @@
 // of it runs holding the interrupt lock, so the queue's state is plain.
 //
 // A queue that only wrapped would let a burst overtake unsent bytes and make
-// them look sent; here a message that does not fit is refused whole (an
-// exclusive message that runs out of room is taken back out unless a drain already began sending it; then it loses
-// its F7 and the device's framer discards it unfinished).
+// them look sent; here a message that does not fit is refused whole. An
+// exclusive message that runs out of room is taken back out, unless a drain
+// already began sending it: then it loses its F7 and the device's framer
+// discards it unfinished.
 #include "midi/midi_driver.h"
 #include "platform/irq.h"
 

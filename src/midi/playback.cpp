@@ -1,5 +1,6 @@
 #include "midi/playback.h"
 
+#include "midi/clock_sync.h"
 #include "midi/playback_deps.h"
 #include "midi/qy10_program.h"
 #include "platform/irq.h"
@@ -234,7 +235,8 @@ void play(int mode) {
     timer.set_masked(false);
     timer_owned = true;
   } else {
-    SET_MIDI_CLOCK_INT();  // external sync paces playback by incoming clock
+    Midi_clock_int = MIDI_CLOCK_INT;  // incoming clock paces playback
+    SET_MIDI_CLOCK_INT();
   }
   // What starts at tick 0 goes out now rather than a timer period later.
   midi_flush();

@@ -261,8 +261,9 @@ const Art kRestStem{8, 6, {
     ".#...",
     "#....",
 }};
-const Art kRestHook1{7, 6, {"##...", "####."}};
-const Art kRestHook2{6, 9, {"##...", "####."}};
+// Each hook is a small ball joined to the stem.
+const Art kRestHook1{7, 6, {"##...", "#####"}};
+const Art kRestHook2{6, 9, {"##...", "#####"}};
 const Art kRestHook3{5, 12, {"##...", "####."}};
 const Art kRestDotHalf{16, 11, {"##", "##"}};
 const Art kRestDotQuarter{11, 16, {"##", "##"}};

@@ -148,13 +148,16 @@ bool change_onp(uint8_t* curd, const ONP* cur) {
   long shift = 0;  // bytes the records after a rewritten one have moved
   for (Rewrite& r : todo) {
     uint8_t* p = r.curd + shift;
-    bool area_starts_here = S_marker == p;
     long old_size = size_of(p);
+    bool area_starts_here = S_marker == p;
+    bool area_ends_after = E_marker == p + old_size;
     del_curd(p);
     if (!write_curd(p, r.to)) return false;
-    // The record keeps its place in the marked area.
+    // The record keeps its place inside or outside the marked area.
+    long new_size = size_of(p);
     if (area_starts_here) S_marker = p;
-    shift += size_of(p) - old_size;
+    if (area_ends_after) E_marker = p + new_size;
+    shift += new_size - old_size;
   }
   return true;
 }

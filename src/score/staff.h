@@ -12,7 +12,7 @@ namespace stepstaff {
 constexpr int kSystemLeft = 52;
 constexpr int kSystemTop = 37;
 constexpr int kSystemPitch = 114;
-constexpr int kSystemHeight = 113;  // top to bottom row, inclusive span - 1
+constexpr int kSystemHeight = 113;  // rows below the top row (37..150 for system 0)
 // Local y of the staff lines: upper 35..59, lower 71..95, middle ledger 65.
 constexpr int kUpperTop = 35;
 constexpr int kLowerTop = 71;

@@ -121,7 +121,8 @@ void del_onp(long xn, int ch) {
     GCLEAR();
   }
   viewport(0, ch);
-  int right = S_window == -2 ? 576 : 384;
+  // As far as gosenfu draws them, so an edit leaves no gap at the right.
+  int right = (S_window == 1 ? 447 : 639) - kSystemLeft;
   staff_lines(0, right, kUpperTop);
   staff_lines(0, right, kLowerTop);
 }

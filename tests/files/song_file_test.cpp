@@ -83,6 +83,22 @@ TEST_F(FileTest, RoundTripLoadsBackTheSameBytesInEveryTrack) {
   EXPECT_EQ(TempDir::read(again), TempDir::read(path));
 }
 
+TEST_F(FileTest, ATrackChunkPast65535BytesUsesTheWholeLengthField) {
+  Bytes recs;
+  for (int i = 0; i < 16000; ++i) {
+    Bytes n = note(static_cast<uint8_t>(40 + i % 40), 100, 1, 2);
+    recs.insert(recs.end(), n.begin(), n.end());
+  }
+  set_track(2, recs);
+  std::string path = dir.file("big.mid");
+  std::string err;
+  ASSERT_TRUE(save_song(path, false, err)) << err;
+  EXPECT_GT(chunk(TempDir::read(path), 2).size(), 65535u);
+  init_buffer();
+  ASSERT_EQ(get_file(path.c_str()), 0) << Last_message;
+  EXPECT_EQ(track_bytes(2), recs);
+}
+
 TEST_F(FileTest, FirstSaveStartsTrackZeroWithTempoKeyAndTimeSignature) {
   Rith = 6;
   Code = 8;
@@ -162,6 +178,17 @@ TEST_F(FileTest, ShortenedGatesAreCounted) {
   ASSERT_EQ(get_file(path.c_str()), 0);
   EXPECT_EQ(Last_message, "2 notes cut to gate 16383\n");
   EXPECT_EQ(gt_of(get_topcurd(0)), 16383u);
+}
+
+TEST_F(FileTest, EnterCutsTheTrackBeingReadAndLoadingGoesOn) {
+  Bytes t{0x00, 0x90, 60, 100, 0x0C, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  std::string path = dir.file("two.mid");
+  TempDir::write(path, smf({t, t}));
+  script("key enter\nwait 10\n");
+  sim().advance_ms(400);  // the key is waiting when loading starts
+  ASSERT_EQ(get_file(path.c_str()), 0);
+  EXPECT_EQ(Data_width[0], 0);
+  EXPECT_EQ(hex(track_bytes(1)), hex(note(60, 100, 12, 12)));
 }
 
 // A small file of the program's own making, for the broken-file corpus.

@@ -49,8 +49,8 @@ class FakeMachine : public platform::Machine {
  public:
   std::string name() const override { return "fake"; }
   platform::IntervalTimer& timer() override { return timer_; }
-  platform::MidiDevice& board() override { return board_; }
-  platform::MidiDevice& serial() override { return serial_; }
+  platform::MidiDevice& board() override { return board_use ? *board_use : board_; }
+  platform::MidiDevice& serial() override { return serial_use ? *serial_use : serial_; }
   void delay_ms(int) override {}
   void wait_input(int) override {}
   void pump() override {}
@@ -60,16 +60,25 @@ class FakeMachine : public platform::Machine {
   FakeDevice board_;
   FakeDevice serial_;
   FakeTimer timer_;
+  // Real devices in place of the fakes, for the tests on host ports.
+  platform::MidiDevice* board_use = nullptr;
+  platform::MidiDevice* serial_use = nullptr;
 };
 
 // Installs a fresh fake machine and the start values of the driver and the
-// channel mapping; the board is set up as start-up does it.
-inline FakeMachine& install_fake_board() {
+// channel mapping.
+inline FakeMachine& install_fake_machine() {
   auto m = std::make_unique<FakeMachine>();
   FakeMachine& ref = *m;
   platform::install_machine(std::move(m));
   reset_midi_driver();
   reset_song_info();
+  return ref;
+}
+
+// The same, with the board set up as start-up does it.
+inline FakeMachine& install_fake_board() {
+  FakeMachine& ref = install_fake_machine();
   set_midi_boad();
   set_port_table(2);
   SET_MIDI_INT();

@@ -301,5 +301,39 @@ TEST_F(PlaybackTest, AnyPlayKeyWhilePlayingStops) {
   EXPECT_EQ(AUTOPLAYF.load(), 0);
 }
 
+TEST_F(PlaybackTest, IncomingClockAdvancesSlavePlaybackByDivisionOver24Ticks) {
+  // Division 96: four ticks a clock; a gate of 6 ends at the second clock.
+  note(0, 60, 100, 6, 8);
+  note(0, 62, 100, 6, 8);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  sim().clear_midi_log();
+  play(4);
+  AUTOPLAYF = 4;
+  EXPECT_EQ(times(60, true).size(), 1u);
+  sim().advance_ms(10);
+  sim().inject_midi({0xF8});
+  EXPECT_TRUE(times(60, false).empty());
+  sim().advance_ms(10);
+  sim().inject_midi({0xF8});  // 8 ticks: the gate has run out, the next note is due
+  EXPECT_EQ(times(60, false).size(), 1u);
+  EXPECT_EQ(times(62, true).size(), 1u);
+}
+
+TEST_F(PlaybackTest, StopFromTheMasterReachesTheMainLoopAndGivesTheLineBack) {
+  note(0, 60, 100, 0, 96);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  play(4);
+  AUTOPLAYF = 4;
+  sim().inject_midi({0xF8, 0x90, 0x40, 0x64, 0xFC});  // a note while slaved is not stored
+  EXPECT_EQ(KEYBOAD(), 0x00FC);
+  EXPECT_EQ(KEYBOAD() & 0xFF, 0xFF);
+  auto_play(0);
+  EXPECT_EQ(AUTOPLAYF.load(), 0);
+  EXPECT_EQ(times(60, false).size(), 1u);  // silenced by the stop
+  sim().inject_midi({0x90, 0x3C, 0x40});   // the keyboard is read again
+  EXPECT_EQ(KEYBOAD() & 0xFF, 0xFF);       // the status byte
+  EXPECT_EQ(KEYBOAD(), 0x403C);
+}
+
 }  // namespace
 }  // namespace stepstaff

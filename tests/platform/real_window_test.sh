@@ -63,6 +63,11 @@ start ""
 [ "$(size)" = 1280x800 ] || fail "the default scale gave a window of $(size)"
 xdotool mousemove --window "$wid" 200 200
 xdotool windowfocus --sync "$wid"
+# Keys count once the editor's loop runs, after the start-up pauses.
+sleep 3
+# Start-up offers the file selector; ESC cancels it.
+xdotool key Escape
+sleep 1
 xdotool keydown alt
 sleep 0.3
 xdotool key q

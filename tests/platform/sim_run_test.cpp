@@ -48,7 +48,7 @@ TEST_F(SimRunTest, WritesScreenTextAndMidiLog) {
       << read("stderr.txt");
   std::string text = read("screen.txt");
   ASSERT_EQ(text.size(), 25u * 81u);
-  EXPECT_EQ(text.substr(0, 9), "stepstaff");
+  EXPECT_EQ(text.substr(0, 8), "0 1 2 3 ");  // the start-up marks
   EXPECT_EQ(text[80], '\n');
   testing::RgbaImage png;
   std::string error;
@@ -58,8 +58,7 @@ TEST_F(SimRunTest, WritesScreenTextAndMidiLog) {
   int lit = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 72; ++x) lit += png.rgb(x, y) == 0xFFFFFF;
-  EXPECT_GT(lit, 50) << "the word is drawn in white";
-  EXPECT_EQ(png.rgb(320, 300), 0x000000u);
+  EXPECT_GT(lit, 50) << "the marks are drawn in white";
   EXPECT_TRUE(exists("midi.txt"));
   EXPECT_EQ(read("midi.txt"), "");
 }
@@ -67,7 +66,8 @@ TEST_F(SimRunTest, WritesScreenTextAndMidiLog) {
 TEST_F(SimRunTest, QuitAndTheProgramsOwnExitWriteNothingMore) {
   EXPECT_EQ(run("quit\ntext after.txt\n"), 0);
   EXPECT_FALSE(exists("after.txt"));
-  EXPECT_EQ(run("key grph+q\nwait 1000\ntext after.txt\n"), 0);
+  // ESC first: start-up offers the file selector.
+  EXPECT_EQ(run("wait 1000\nkey esc\nkey grph+q\nwait 1000\ntext after.txt\n"), 0);
   EXPECT_FALSE(exists("after.txt"));
 }
 
@@ -88,7 +88,7 @@ TEST_F(SimRunTest, AFailedCaptureIsReportedAndFailsTheRun) {
 TEST_F(SimRunTest, AMissingFontIsAMessageNotACrash) {
   EXPECT_EQ(run("shot s.png\ntext t.txt\n", "STEPSTAFF_FONT_DIR=/nonexistent"), 0);
   EXPECT_NE(read("stderr.txt").find("cannot read the font"), std::string::npos);
-  EXPECT_EQ(read("t.txt").substr(0, 9), "stepstaff");
+  EXPECT_EQ(read("t.txt").substr(0, 8), "0 1 2 3 ");
 }
 
 }  // namespace

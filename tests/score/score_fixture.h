@@ -15,6 +15,7 @@
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/png_writer.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/note_value.h"
@@ -24,6 +25,7 @@
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "support/sim_fixture.h"
 
 namespace stepstaff::test {
 
@@ -52,9 +54,10 @@ inline std::string text_row(int row, int first = 1, int last = 80) {
   return s;
 }
 
-class ScoreTest : public ::testing::Test {
+class ScoreTest : public testing::SimFixture {
  protected:
   void SetUp() override {
+    SimFixture::SetUp();
     reset_colors();
     reset_song_info();
     reset_view();
@@ -106,26 +109,12 @@ class ScoreTest : public ::testing::Test {
 
 }  // namespace stepstaff::test
 
-#include <cstdio>
 namespace stepstaff::test {
-// Writes the graphics plane as a PPM picture through the current palette
-// (a look at a failing screen).
-inline void dump_plane(const char* path) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return;
-  std::fprintf(f, "P6 640 400 255\n");
-  const auto& d = platform::display();
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x) {
-      // The machine's start-up colours until a scheme loads the palette.
-      static const platform::Rgb4 kFixed[8] = {{0, 0, 0},   {0, 0, 15},  {15, 0, 0},  {15, 0, 15},
-                                               {0, 15, 0},  {0, 15, 15}, {15, 15, 0}, {15, 15, 15}};
-      int n = d.pixel(x, y);
-      platform::Rgb4 c = d.palette[n];
-      if (c.r == 0 && c.g == 0 && c.b == 0 && n < 8) c = kFixed[n];
-      uint8_t rgb[3] = {uint8_t(c.r * 17), uint8_t(c.g * 17), uint8_t(c.b * 17)};
-      std::fwrite(rgb, 1, 3, f);
-    }
-  std::fclose(f);
+// Writes the screen as the user sees it (graphics, text, palette) as a PNG.
+inline bool write_screen(const std::string& path) {
+  std::vector<uint32_t> argb(platform::kScreenWidth * platform::kScreenHeight);
+  platform::display().compose(argb.data());
+  std::string error;
+  return platform::write_png_rgb(path, argb.data(), platform::kScreenWidth, platform::kScreenHeight, &error);
 }
 }  // namespace stepstaff::test

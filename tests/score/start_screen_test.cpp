@@ -14,7 +14,6 @@ class StartScreen : public ScoreTest, public ::testing::WithParamInterface<int> 
 
 TEST_P(StartScreen, StaffLinesClefsBarsAndPalette) {
   draw_start_screen(GetParam());
-  if (getenv("DUMP")) dump_plane(("/tmp/score/start" + std::to_string(GetParam()) + ".ppm").c_str());
   for (int k = 0; k < 3; ++k) {
     int y0 = 72 + 114 * k;
     for (int n = 0; n <= 10; ++n) {
@@ -65,6 +64,22 @@ TEST_P(StartScreen, PaletteCursorsOnTheTemplate) {
   EXPECT_EQ(px(100 + 15, 395), C_back);
   EXPECT_EQ(ponp, 6);
   EXPECT_EQ(pkont, 2);
+}
+
+TEST_P(StartScreen, LabelsAndReadOuts) {
+  draw_start_screen(GetParam());
+  EXPECT_EQ(text_row(1), " load    save    rename  midi in sub     play   continuecursol p record  setting");
+  EXPECT_EQ(text_row(2, 60, 74), "Trk  1  Phs   1");
+  EXPECT_EQ(text_row(2, 6, 58), std::string(53, ' '));
+  EXPECT_EQ(text_row(25, 52, 54), "100");
+  EXPECT_EQ(text_row(25, 64, 70), "   = 85");
+  const auto& text = platform::display().text;
+  EXPECT_EQ(text[0][0].attr, T_menue);
+  EXPECT_EQ(text[1][59].attr, T_report);
+  EXPECT_EQ(text[24][51].attr, T_level);
+  EXPECT_EQ(text[24][63].attr, T_name);
+  // The quarter note of the tempo read-out.
+  EXPECT_EQ(count_color(510, 380, 529, 399, C_onp), 46);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, StartScreen, ::testing::Values(1, 2, 3));

@@ -89,6 +89,7 @@ TEST_F(WindowTest, SettingsWindowCoversItsCellsAndSavesWhatLiesBeneath) {
   EXPECT_EQ(vp.top, 64);
   EXPECT_EQ(vp.right, 592);
   EXPECT_EQ(vp.bottom, 208);
+  tw_close(&t);
 }
 
 TEST_F(WindowTest, FrameTitleBandAndBackground) {
@@ -104,6 +105,7 @@ TEST_F(WindowTest, FrameTitleBandAndBackground) {
   for (const Probe& p : probes) EXPECT_EQ(px(p.x, p.y), p.colour) << p.x << "," << p.y;
   EXPECT_EQ(t.wd.frame_width, 5);
   EXPECT_EQ(t.wd.frame_color, C_window);
+  tw_close(&t);
 }
 
 TEST_F(WindowTest, OpeningAndClosingLeavesTheGraphicsAsTheyWere) {

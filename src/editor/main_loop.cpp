@@ -1,0 +1,196 @@
+#include "editor/main_loop.h"
+
+#include "editor/key_scan.h"
+#include "editor/key_tables.h"
+#include "editor/midi_filter.h"
+#include "editor/navigation.h"
+#include "editor/pending_parts.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "midi/recording_state.h"
+#include "midi/midi_driver.h"
+#include "editor/step_entry.h"
+#include "editor/view.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "song/song_info.h"
+#include "song/track.h"
+
+namespace stepstaff {
+
+namespace con = platform::con;
+namespace sb = platform::shift_bits;
+
+uint16_t KEY = 0;
+int Autoinc = 1;
+LoopState Loop;
+
+void reset_loop() {
+  KEY = 0;
+  Autoinc = 1;
+  Loop = LoopState{};
+  Loop.curp = Curd;
+}
+
+bool midi_waiting() {
+  if (MIDI_IF.load() == 0) return false;
+  return MIDI_BUFF[MIDI_BUFF_RP.load() % kMidiBuffSize].load() != kMidiBuffEnd;
+}
+
+void midi_keyboard(uint16_t event) {
+  Loop.mkey = event & 0xFF;
+  Loop.level = event >> 8;
+  uint8_t mkey = Loop.mkey;
+  int mode = AUTOPLAYF.load();
+  switch (mkey) {
+    case 0xFF: return;
+    case 0xFA:
+      if (mode == 0 && SYNC == -2) auto_play(4);
+      return;
+    case 0xFB:
+      if (mode == 0 && SYNC == -2) auto_play(5);
+      return;
+    case 0xFC:
+      if (mode == 4 || mode == 5) auto_play(0);
+      return;
+    case 0x00:
+      forget_chord();
+      con::gotoxy(Loop.Error, 14);
+      con::cprintf("%2d", Loop.Error);
+      ++Loop.Error;
+      return;
+    default: break;
+  }
+  if (mkey >= 0x80) return;
+  uint8_t code = key_opelation(mkey, Loop.level);
+  if (code == 0xFF) return;
+  if (code >= 0xB0 && code <= 0xB9) {
+    choose_length(code - 0xB0);
+  } else if (code >= 0xA0 && code <= 0xAF) {
+    if (!chord_open()) choose_gate(code - 0xA0);
+  } else if (code == 0x80) {
+    enter_rest();
+  } else if (code < 0x80) {
+    if (Loop.level == 0)
+      note_release(code);
+    else
+      note_press(code, Loop.level);
+  }
+}
+
+namespace {
+
+bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
+
+void run_key(const KeyTable& table, uint8_t key) {
+  Loop.find_new = 1;
+  if (dispatch_key(table, key)) ++Loop.dispatches;
+}
+
+// Function-key boxes after SHIFT is let go: the plain labels, the running
+// play mode and the MIDI input switch lit again.
+void plain_labels() {
+  set_specialkey(0);
+  switch (AUTOPLAYF.load()) {
+    case 1: case 4: special_key(6, 1); break;
+    case 3: case 5: special_key(7, 1); break;
+    case 2: special_key(8, 1); break;
+    default: break;
+  }
+}
+
+// CTRL and GRPH: the menu opens while the key is held; a command runs once
+// per press, then the menu opens again on the next pass.
+void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)()) {
+  if (Loop.pshift == 0) open_menu();
+  if (key == 0 || key == KEY) return;
+  if (Loop.pshift != -1) clear_dialog();
+  Loop.shift = 0;
+  run_key(table, static_cast<uint8_t>(key));
+}
+
+void keyboard_part(bool midi_waits) {
+  Loop.shift = shift_code() & 0xF9;
+  uint16_t key = KEY_SCAN(KEY, !midi_waits);
+  if (key != KEY) Loop.num = 0;
+  if (Loop.shift == 0 && (Loop.pshift == sb::kGrph || Loop.pshift == sb::kCtrl)) clear_dialog();
+  switch (Loop.shift) {
+    case 0:
+      if (Loop.pshift == sb::kShift) plain_labels();
+      if (key != 0 && !repeat_too_soon()) run_key(Plain_keys, static_cast<uint8_t>(key));
+      break;
+    case sb::kCtrl: menu_key(key, Ctrl_keys, open_ctrl_menue); break;
+    case sb::kGrph: menu_key(key, Grph_keys, open_graph_menue); break;
+    case sb::kShift:
+      if (Loop.pshift == 0) set_specialkey(1);
+      if (key != 0 && !repeat_too_soon()) run_key(Shift_keys, static_cast<uint8_t>(key));
+      break;
+    default: break;
+  }
+  Loop.pshift = Loop.shift;
+  KEY = key;
+}
+
+void follow_playback() {
+  if (AUTOPLAYF.load() == 0 || Autoinc != 1 || chord_open()) return;
+  uint8_t* p = play_position(Ch);
+  if (!p) return;
+  uint32_t t = get_tonty(p);
+  Loop.find_new = 1;
+  if (t < Top || t - Top > 2u * Width)
+    breakpoint_jump();
+  else if (t - Top > static_cast<uint32_t>(Width))
+    page_up();
+  else if (t > Tonty + get_step(Curd))
+    increment();
+  else
+    Loop.find_new = -2;
+}
+
+void show_bar_and_tempo() {
+  int n = static_cast<int>(static_cast<long long>(Tonty) * 6 / (static_cast<long long>(Division) * Beat)) + 1;
+  if (n != Loop.phrase_num) {
+    phrase_report(n);
+    Loop.phrase_num = n;
+  }
+  if (AUTOPLAYF.load() != 0 && Tempo != Atempo) {
+    tempo_report(1);
+    Atempo = Tempo;
+  }
+}
+
+}  // namespace
+
+void loop_pass() {
+  uint64_t input_before = platform::input_serial();
+  con::gotoxy(4, 3);
+  // While recording, the record command's tick reads the MIDI keyboard.
+  uint16_t event = REALTIMEF == 1 ? 0x00FF : KEYBOAD();
+  midi_keyboard(event);
+  // While bytes wait in the ring, idle passes do not pause: a chord's
+  // releases are taken one a pass and drawn without delay.
+  bool midi_waits = midi_waiting();
+  keyboard_part(midi_waits);
+  follow_playback();
+  show_bar_and_tempo();
+  if (Loop.num >= 7) {
+    // An idle pass that was woken by input goes straight on, so a short tap
+    // is read while its shift keys are still down.
+    if (KEY != 0)
+      platform::machine().delay_ms(50);
+    else if (!midi_waits && platform::input_serial() == input_before)
+      platform::machine().wait_input(50);
+  }
+  ++Loop.num;
+}
+
+void main_loop() {
+  for (;;) loop_pass();
+}
+
+}  // namespace stepstaff

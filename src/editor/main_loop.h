@@ -1,0 +1,35 @@
+// The editor's loop: each pass takes at most one MIDI event, one key and the
+// mouse, runs the command they stand for, then follows playback and
+// refreshes the bar number and the tempo.
+#pragma once
+#include <cstdint>
+
+namespace stepstaff {
+
+extern uint16_t KEY;  // key code handled in the previous pass
+extern int Autoinc;   // 1: the cursor follows playback
+
+struct LoopState {
+  int num = 0;          // passes since the key code last changed
+  int shift = 0, pshift = 0;
+  uint8_t mkey = 0xFF, level = 0;
+  uint8_t* curp = nullptr;  // event-list cursor
+  int item = 0;
+  int find_new = -2, curp_new = 1;
+  int phrase_num = 1;   // bar number last shown
+  int Error = 1;        // column of the next count of MIDI code 0 events
+  uint64_t dispatches = 0;  // commands run from keys (tests count repeats)
+};
+extern LoopState Loop;
+
+void reset_loop();
+// One pass of the loop.
+void loop_pass();
+[[noreturn]] void main_loop();
+
+// True while received bytes wait in the ring that KEYBOAD has not read.
+bool midi_waiting();
+// The MIDI keyboard's part of a pass: one KEYBOAD result.
+void midi_keyboard(uint16_t event);
+
+}  // namespace stepstaff

@@ -1,0 +1,52 @@
+// The serial port: a raw MIDI byte device named by STEPSTAFF_SERIAL
+// (default /dev/ttyS0). A tty runs at 31,250 baud, 8N1, raw; anything else
+// (an ALSA rawmidi node, a FIFO, a pty) is a plain byte stream. A reader
+// thread delivers each byte that arrives; writes wait a bounded time on a
+// full device and then drop. A device that goes away (EIO, ENODEV) is
+// reported once and later output is discarded.
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/midi_device.h"
+
+namespace stepstaff::platform {
+
+class SerialMidiDevice : public MidiDevice {
+ public:
+  static constexpr const char* kDefaultPath = "/dev/ttyS0";
+  static constexpr int kWriteWaitMs = 50;
+
+  // An empty path takes STEPSTAFF_SERIAL, else the default.
+  explicit SerialMidiDevice(std::string path = "");
+  ~SerialMidiDevice() override;
+
+  bool open() override;
+  void close() override;
+  bool is_open() const override;
+  void send(uint8_t byte) override;
+  std::string message() const override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void reader_loop();
+  void lose(int err);
+  void set_message(const std::string& m);
+
+  std::string path_;
+  int fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  std::thread reader_;
+  std::atomic<bool> lost_{false};
+  bool stalled_ = false;  // the last write timed out: don't wait again until one goes through
+  std::mutex send_mutex_;
+  mutable std::mutex message_mutex_;
+};
+
+// Sets a tty to 31,250 baud (a custom rate), 8N1, raw. False with errno set.
+bool set_midi_line(int fd);
+
+}  // namespace stepstaff::platform

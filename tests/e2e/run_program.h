@@ -1,0 +1,59 @@
+// Runs the built program on the simulated machine with a script, in a
+// directory of its own, and reads back what it left there.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace stepstaff::e2e {
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("stepstaff_e2e_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) std::filesystem::remove_all(dir_);
+  }
+
+  // Runs the program with the script and arguments; returns its exit code.
+  int run(const std::string& script, const std::string& args = "") {
+    write_file("script.txt", script);
+    std::string cmd = "cd '" + dir_.string() + "' && STEPSTAFF_SCRIPT=script.txt '" +
+                      std::string(STEPSTAFF_BINARY) + "' " + args + " >stdout.txt 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string read_file(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  // Line r (0-based) of a text capture.
+  std::string text_row(const std::string& name, int r) const {
+    std::istringstream in(read_file(name));
+    std::string line;
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {
+    }
+    return line;
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace stepstaff::e2e

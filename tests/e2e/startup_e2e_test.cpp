@@ -1,0 +1,46 @@
+#include "e2e/run_program.h"
+
+namespace stepstaff::e2e {
+namespace {
+
+using StartUp = ProgramRun;
+
+TEST_F(StartUp, GrphQEndsTheRunWithCodeZero) {
+  // The capture after GRPH+Q never happens: the program has ended.
+  // ESC first: start-up offers the file selector.
+  EXPECT_EQ(run("wait 2000\nkey esc\nkey grph+q\nwait 2000\ntext after.txt\n"), 0);
+  EXPECT_FALSE(exists("after.txt"));
+}
+
+TEST_F(StartUp, MoreThanThreeArgumentsEndAtOnce) {
+  EXPECT_EQ(run("wait 100\ntext t.txt\n", "a b c d"), 0);
+  EXPECT_NE(read_file("stderr.txt").find("too match argument"), std::string::npos);
+  EXPECT_FALSE(exists("t.txt"));
+}
+
+TEST_F(StartUp, LettersRMCSelectTheSerialPortAndNoMouse) {
+  ASSERT_EQ(run("wait 100\ntext t.txt\n", "r m c"), 0);
+  std::string marks = text_row("t.txt", 0);
+  EXPECT_EQ(marks.rfind("0 1 2 3 3.1A 3.2A 3.3A ", 0), 0u) << marks;
+  EXPECT_EQ(marks.find("3.1B"), std::string::npos);
+}
+
+TEST_F(StartUp, TheBoardIsTriedWithoutR) {
+  ASSERT_EQ(run("wait 100\ntext t.txt\n"), 0);
+  EXPECT_EQ(text_row("t.txt", 0).rfind("0 1 2 3 3.1B 3.2B MIDI I/F OK", 0), 0u);
+}
+
+TEST_F(StartUp, CAndWTogetherGiveSchemeOne) {
+  const std::string shot = "wait 3000\nshot s.png\n";
+  ASSERT_EQ(run(shot, "c w"), 0);
+  std::string cw = read_file("s.png");
+  ASSERT_EQ(run(shot, "c"), 0);
+  std::string c = read_file("s.png");
+  ASSERT_EQ(run(shot, "w"), 0);
+  std::string w = read_file("s.png");
+  EXPECT_EQ(cw, c);
+  EXPECT_NE(cw, w);
+}
+
+}  // namespace
+}  // namespace stepstaff::e2e

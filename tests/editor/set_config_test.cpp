@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "editor/config.h"
+#include "editor/editor_fixture.h"
+#include "editor/startup.h"
+#include "midi/midi_driver.h"
+#include "platform/machine.h"
+
+namespace stepstaff::test {
+namespace {
+
+class SetConfig : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stepstaff_set_config_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ASSERT_EQ(set_midi_boad(), 0);
+    set_port_table(2);
+    SET_MIDI_INT();
+    MIDI_IF = 2;
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    EditorTest::TearDown();
+  }
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(SetConfig, TheFirstKeyPlayedBecomesTheShiftKeyAndIsSaved) {
+  sim().schedule(300'000, [this] { sim().inject_midi({0x90, 0x48, 0x40}); });
+  set_config();
+  EXPECT_EQ(MCTRL, 0x48);
+  std::FILE* f = std::fopen(kConfigFile, "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 0x48);
+  EXPECT_EQ(std::fgetc(f), EOF);
+  std::fclose(f);
+}
+
+TEST_F(SetConfig, AStartByteCountsAsTheFirstEvent) {
+  sim().schedule(100'000, [this] { sim().inject_midi({0xFA}); });
+  set_config();
+  EXPECT_EQ(MCTRL, 0xFA);
+}
+
+TEST_F(SetConfig, EscCancelsWithoutTouchingTheFile) {
+  script("wait 200\nkey esc\n");
+  set_config();
+  EXPECT_EQ(MCTRL, 96);
+  EXPECT_FALSE(std::filesystem::exists(kConfigFile));
+}
+
+TEST_F(SetConfig, AnUnwritableFileKeepsTheKeyForThisRunAndSaysSo) {
+  std::filesystem::create_directory(kConfigFile);
+  bool shown = false;
+  sim().schedule(100'000, [this] { sim().inject_midi({0x90, 0x30, 0x40}); });
+  sim().schedule(600'000, [&] {
+    for (int r = 0; r < 25; ++r)
+      if (row(r).find("can't write MCONFIG.MS") != std::string::npos) shown = true;
+  });
+  set_config();
+  EXPECT_EQ(MCTRL, 0x30);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace stepstaff::test

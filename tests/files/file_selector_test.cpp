@@ -1,0 +1,142 @@
+// The file selector: the list it builds, the scrolling window, directories,
+// and names too long for its columns.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "files/file_selector.h"
+#include "platform/files.h"
+#include "song_fixture.h"
+#include "temp_dir.h"
+
+namespace stepstaff::testing {
+namespace {
+
+class SelectorTest : public SongTest {
+ protected:
+  void SetUp() override {
+    SongTest::SetUp();
+    was_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    set_first_entry("");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(was_);
+    SongTest::TearDown();
+  }
+  static void touch(const std::string& name) { TempDir::write(name, {0}); }
+  // Window line i (0 the title row) as the 13 columns of its entry.
+  std::string line(int i) { return row(2 + i).substr(25, 13); }
+
+  TempDir dir;
+  std::filesystem::path was_;
+};
+
+std::vector<std::string> names(int n) {
+  std::vector<std::string> v;
+  for (int i = 0; i < n; ++i) v.push_back(std::string(F_name[i].name) + (F_name[i].kind ? "/" : ""));
+  return v;
+}
+
+TEST_F(SelectorTest, ListsPatternsInOrderThenDirectories) {
+  touch("b.mid");
+  touch("a.MID");
+  touch("c.std");
+  touch("notes.txt");
+  std::filesystem::create_directory("sub");
+  set_first_entry("new_file");
+  int n = file_list("*.std", "*.mid");
+  EXPECT_EQ(names(n), (std::vector<std::string>{"new_file", "c.std", "a.MID", "b.mid", "./", "../", "sub/"}));
+  EXPECT_EQ(F_name[n].kind, kEntryEnd);
+}
+
+TEST_F(SelectorTest, ADirectoryWithoutMatchesListsItsSubdirectories) {
+  touch("notes.txt");
+  std::filesystem::create_directory("x");
+  int n = file_list("*.ins", nullptr);
+  EXPECT_EQ(names(n), (std::vector<std::string>{"./", "../", "x/"}));
+}
+
+TEST_F(SelectorTest, EnterRightAfterOpeningCancels) {
+  touch("a.mid");
+  script("key enter");
+  EXPECT_EQ(select(file_list("*.mid", nullptr)), -1);
+  script("key esc");
+  EXPECT_EQ(select(file_list("*.mid", nullptr)), -1);
+}
+
+TEST_F(SelectorTest, ScrollsPastLine18AndStopsAtTheEnd) {
+  for (int i = 0; i < 27; ++i) touch("f" + std::to_string(100 + i) + ".mid");
+  int n = file_list("*.mid", nullptr);  // 27 files and 2 directories
+  ASSERT_EQ(n, 29);
+  std::string keys;
+  for (int i = 0; i < 40; ++i) keys += "key down\n";
+  script(keys + "text /dev/null\nkey enter\n");
+  EXPECT_EQ(select(n), 28);  // the last entry, "..", and no further
+}
+
+TEST_F(SelectorTest, ScrollsBackAndClosesClean) {
+  for (int i = 0; i < 20; ++i) touch("f" + std::to_string(100 + i) + ".mid");
+  int n = file_list("*.mid", nullptr);
+  std::string keys;
+  for (int i = 0; i < 19; ++i) keys += "key down\n";
+  script(keys + "key up\nkey enter\n");
+  EXPECT_EQ(select(n), 17);  // 19 down: line 18 then one scroll; up: line 17 of base 1
+  // After closing, the window's text is gone again.
+  EXPECT_EQ(line(1), std::string(13, ' '));
+}
+
+TEST_F(SelectorTest, ShowsTheFirstEntriesWhileOpen) {
+  touch("a.mid");
+  touch("a-very-long-song-name.mid");
+  int n = file_list("*.mid", nullptr);
+  std::string l1, l2;
+  sim().schedule(1000, [&] {
+    l1 = line(1);
+    l2 = line(2);
+  });
+  script("wait 1000\nkey enter\n");
+  select(n);
+  EXPECT_EQ(l1, "a-very-long-~");
+  EXPECT_EQ(l2, "        a.mid");
+}
+
+TEST(ShownName, CutsToThirteenColumns) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"a.mid", "a.mid"},
+      {"exactly13.mid", "exactly13.mid"},
+      {"fourteen1.mid", "fourteen1.mid"},
+      {"fourteen12.mid", "fourteen12.m~"},
+      {"\xC3\xA9t\xC3\xA9-long-name.mid", "\xC3\xA9t\xC3\xA9-long-nam~"},
+  };
+  for (const Case& c : cases) {
+    char out[kSelectColumns * 4 + 1];
+    shown_name(c.name, out);
+    EXPECT_STREQ(out, c.shown) << c.name;
+  }
+}
+
+TEST_F(SelectorTest, PickingADirectoryEntersItWhenAllowed) {
+  std::filesystem::create_directory("songs");
+  touch("songs/in.mid");
+  set_first_entry("new_file");
+  // Line 1 new_file, 2 ".", 3 "..", 4 "songs"; then in songs: 1 new_file, 2 in.mid.
+  script("key down\nkey down\nkey down\nkey down\nkey enter\nkey down\nkey down\nkey enter\n");
+  const char* pick = select_file("*.mid", nullptr);
+  ASSERT_NE(pick, nullptr);
+  EXPECT_STREQ(pick, "in.mid");
+  EXPECT_EQ(std::filesystem::current_path().filename(), "songs");
+}
+
+TEST_F(SelectorTest, ADirectoryIsNotEnteredWithoutTheFirstEntry) {
+  std::filesystem::create_directory("songs");
+  script("key down\nkey down\nkey down\nkey enter\n");  // "songs"
+  EXPECT_EQ(select_file("*.ins", nullptr), nullptr);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
+}
+
+}  // namespace
+}  // namespace stepstaff::testing

@@ -1,0 +1,76 @@
+// The framer that turns the byte stream into whole messages for the ports.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/midi_framer.h"
+
+namespace stepstaff::platform {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Bytes> frame(MidiFramer& f, const Bytes& in) {
+  std::vector<Bytes> out;
+  for (uint8_t b : in) {
+    auto msg = f.push(b);
+    if (!msg.empty()) out.emplace_back(msg.begin(), msg.end());
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  Bytes in;
+  std::vector<Bytes> out;
+};
+
+class Framer : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Framer, MakesWholeMessages) {
+  MidiFramer f;
+  EXPECT_EQ(frame(f, GetParam().in), GetParam().out);
+}
+
+const Case kCases[] = {
+    {"NoteOn", {0x90, 0x3C, 0x40}, {{0x90, 0x3C, 0x40}}},
+    {"RunningStatusExpanded", {0x90, 0x3C, 0x40, 0x3E, 0x40}, {{0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x40}}},
+    {"TwoByteMessagesUnderRunningStatus", {0xC1, 0x05, 0x06}, {{0xC1, 0x05}, {0xC1, 0x06}}},
+    {"ChannelPressure", {0xD2, 0x10}, {{0xD2, 0x10}}},
+    {"RealTimeInsideNoteGoesFirst", {0x90, 0x3C, 0xF8, 0x40}, {{0xF8}, {0x90, 0x3C, 0x40}}},
+    {"Exclusive", {0xF0, 0x43, 0x10, 0xF7}, {{0xF0, 0x43, 0x10, 0xF7}}},
+    {"RealTimeInsideExclusive", {0xF0, 0x43, 0xFA, 0x10, 0xF7}, {{0xFA}, {0xF0, 0x43, 0x10, 0xF7}}},
+    {"ExclusiveCutShortIsDiscarded", {0xF0, 0x43, 0x10, 0x90, 0x3C, 0x40}, {{0x90, 0x3C, 0x40}}},
+    {"ExclusiveCancelsRunningStatus", {0x90, 0x3C, 0x40, 0xF0, 0x01, 0xF7, 0x3E, 0x40},
+     {{0x90, 0x3C, 0x40}, {0xF0, 0x01, 0xF7}}},
+    {"SystemCommonCancelsRunningStatus", {0x90, 0x3C, 0x40, 0xF6, 0x3E, 0x40},
+     {{0x90, 0x3C, 0x40}, {0xF6}}},
+    {"SongPosition", {0xF2, 0x01, 0x02, 0xF3, 0x04}, {{0xF2, 0x01, 0x02}, {0xF3, 0x04}}},
+    {"StrayDataDropped", {0x3C, 0x40}, {}},
+    {"UndefinedAndLoneEndDropped", {0xF4, 0xF5, 0xF7, 0x10}, {}},
+    {"NewStatusAbandonsUnfinished", {0x90, 0x3C, 0xB0, 0x07, 0x64}, {{0xB0, 0x07, 0x64}}},
+    {"StartStopClock", {0xFA, 0xF8, 0xFC}, {{0xFA}, {0xF8}, {0xFC}}},
+    {"RealTimeKeepsRunningStatus", {0x90, 0x3C, 0x40, 0xF8, 0x3E, 0x41},
+     {{0x90, 0x3C, 0x40}, {0xF8}, {0x90, 0x3E, 0x41}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, Framer, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FramerLimits, OverlongExclusiveDroppedWhole) {
+  MidiFramer f;
+  Bytes in{0xF0};
+  in.insert(in.end(), MidiFramer::kMaxExclusive + 5, 0x11);
+  in.insert(in.end(), {0xF7, 0xF0, 0x01, 0xF7});
+  EXPECT_EQ(frame(f, in), (std::vector<Bytes>{{0xF0, 0x01, 0xF7}}));
+}
+
+TEST(FramerLimits, ResetForgetsRunningStatus) {
+  MidiFramer f;
+  frame(f, {0x90, 0x3C});
+  f.reset();
+  EXPECT_TRUE(frame(f, {0x40, 0x3E, 0x40}).empty());
+}
+
+}  // namespace
+}  // namespace stepstaff::platform
