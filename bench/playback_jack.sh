@@ -119,7 +119,8 @@ run() {
   done
   if [ -z "$port" ]; then echo "the benchmark did not start: $(cat "$dir/bench.log")" >&2; return 1; fi
   # The board may have found the capture by itself; either way it ends connected.
-  jack_lsp -c "$port" | grep -q 'bench-capture:input' || jack_connect "$port" bench-capture:input
+  local links; links=$(jack_lsp -c "$port" 2>/dev/null || true)
+  [[ $links == *bench-capture:input* ]] || jack_connect "$port" bench-capture:input || true
   if ! wait "$bench_pid"; then echo "the benchmark failed: $(cat "$dir/bench.log")" >&2; return 1; fi
   local after; after=$(cpu_sample)
   stop "$dump_pid"
