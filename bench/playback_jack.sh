@@ -6,7 +6,7 @@
 # ideal schedule. A report, not a pass/fail test.
 #
 #   bench/playback_jack.sh [--quick] [--seconds N] [--long N] [--periods "64 256"]
-#                          [--realtime] [--async] [--build DIR] [--no-save]
+#                          [--realtime] [--async] [--build DIR] [--no-save] [--keep DIR]
 #
 #   --quick       only the short song (20 s) at each period
 #   --seconds N   length of the short song (default 20)
@@ -17,10 +17,11 @@
 #   --build DIR   the build directory holding bench/playback_jack/ (default build)
 #   --no-save     print the report only; by default it is also written to
 #                 bench/results/playback_jack-<UTC date>.txt
+#   --keep DIR    keep each run's raw files (capture, schedule, server log) in DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick=0 short=20 long=300 periods="64 256" rt=0 async=0 build=build save=1
+quick=0 short=20 long=300 periods="64 256" rt=0 async=0 build=build save=1 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
@@ -31,7 +32,8 @@ while [ $# -gt 0 ]; do
     --async) async=1 ;;
     --build) build=$2; shift ;;
     --no-save) save=0 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    --keep) keep=$2; shift ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "playback_jack.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -60,6 +62,7 @@ cleanup() {
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
+  if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/. "$keep"/; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -125,34 +125,55 @@ def anchor(dump_events, marks, probe_marks):
     return out, steps, len(anchors)
 
 
-def match(expected, captured, window):
+def latency_curve(expected, captured, bin_s, tick_s):
+    """The latency second by second of the song, from the note-ons whose
+    three bytes (channel, pitch, velocity) occur as often in the capture as in
+    the song: those pair off one to one however late the song runs."""
+    by_e, by_c = {}, {}
+    for i, e in enumerate(expected):
+        if e['key'][2]:
+            by_e.setdefault(e['key'], []).append(i)
+    for j, c in enumerate(captured):
+        if c['key'][2]:
+            by_c.setdefault(c['key'], []).append(j)
+    bins = {}
+    for k, es in by_e.items():
+        cs = by_c.get(k, [])
+        if len(cs) != len(es):
+            continue
+        for i, j in zip(es, cs):
+            b = int(expected[i]['tick'] * tick_s / bin_s)
+            bins.setdefault(b, []).append(captured[j]['frame'] - expected[i]['frame'])
+    curve = {b: statistics.median(v) for b, v in bins.items()}
+    known = sorted(curve)
+
+    def at(tick):
+        if not known:
+            return 0.0
+        b = int(tick * tick_s / bin_s)
+        if b in curve:
+            return curve[b]
+        n = bisect.bisect_left(known, b)
+        near = [known[m] for m in (n - 1, n) if 0 <= m < len(known)]
+        return curve[min(near, key=lambda x: abs(x - b))]
+    return at
+
+
+def match(expected, captured, window, latency_at):
     """Pairs each expected note message with the captured one of the same
-    bytes nearest in order, within window frames of the estimated latency."""
+    bytes in order, within window frames of the latency at its time."""
     by_key_e, by_key_c = {}, {}
     for i, e in enumerate(expected):
         by_key_e.setdefault(e['key'], []).append(i)
     for j, c in enumerate(captured):
         by_key_c.setdefault(c['key'], []).append(j)
-    # First guess of the latency: each capture against the nearest expected
-    # message of the same bytes (those lie seconds apart).
-    rough = []
-    for k, cs in by_key_c.items():
-        es = by_key_e.get(k)
-        if not es:
-            continue
-        ef = [expected[i]['frame'] for i in es]
-        for j in cs:
-            f = captured[j]['frame']
-            n = bisect.bisect_left(ef, f)
-            near = [ef[m] for m in (n - 1, n) if 0 <= m < len(ef)]
-            rough.append(f - min(near, key=lambda e: abs(f - e)))
-    lat = statistics.median(rough) if rough else 0.0
     pairs, lost, extra = [], [], []
     for k, es in by_key_e.items():
         cs = by_key_c.get(k, [])
         a = b = 0
         while a < len(es) and b < len(cs):
-            diff = captured[cs[b]]['frame'] - expected[es[a]]['frame'] - lat
+            e = expected[es[a]]
+            diff = captured[cs[b]]['frame'] - e['frame'] - latency_at(e['tick'])
             if abs(diff) <= window:
                 pairs.append((es[a], cs[b]))
                 a += 1
@@ -186,7 +207,8 @@ def main():
                 for t, s, a, b in ev]
     captured = [{'frame': f, 'key': tuple(b[:3]), 'clean': clean, 'order': n}
                 for n, (f, b, clean) in enumerate(anchored) if len(b) == 3 and 0x90 <= b[0] <= 0x9F]
-    pairs, lost, extra = match(expected, captured, window=0.5 * rate)
+    latency_at = latency_curve(expected, captured, 1.0, tick_ns / 1e9)
+    pairs, lost, extra = match(expected, captured, 0.5 * rate, latency_at)
     pairs.sort(key=lambda p: captured[p[1]]['order'])
 
     # Reordered: a message captured after one that the song puts later.
@@ -206,6 +228,12 @@ def main():
     lat = statistics.median([e[1] for e in use]) if use else float('nan')
     jit = sorted(abs(e[1] - lat) * to_ms for e in use)
     jit_all = sorted(abs(e[1] - lat) * to_ms for e in errs)
+    # Around each second's own median instead: the jitter without the drift.
+    local = {}
+    for e in use:
+        local.setdefault(int(e[0]), []).append(e[1])
+    local_med = {s: statistics.median(v) for s, v in local.items()}
+    jit_local = sorted(abs(e[1] - local_med[int(e[0])]) * to_ms for e in use)
 
     # Drift: the latency over the song's last stretch against its first.
     song_s = float(head['song_seconds'][0])
@@ -246,7 +274,8 @@ def main():
         'lost_where_capture_missed_periods': lost_cut, 'extra': len(extra), 'reordered': reordered,
         'latency_ms': lat * to_ms, 'jitter_p50_ms': pct(jit, 50), 'jitter_p99_ms': p99,
         'jitter_p999_ms': pct(jit, 99.9), 'jitter_max_ms': jit[-1] if jit else float('nan'),
-        'jitter_all_p99_ms': pct(jit_all, 99), 'jitter_all_max_ms': jit_all[-1] if jit_all else float('nan'),
+        'jitter_all_p99_ms': pct(jit_all, 99), 'jitter_local_p99_ms': pct(jit_local, 99),
+        'jitter_local_max_ms': jit_local[-1] if jit_local else float('nan'), 'jitter_all_max_ms': jit_all[-1] if jit_all else float('nan'),
         'judged': len(use), 'drift_ms': drift, 'slope_ppm': slope_ppm,
         'idle_cpu': float(head['idle_cpu_percent'][0]), 'play_cpu': float(head['play_cpu_percent'][0]),
         'timer_late_us': timer_late, 'timer_busy_us': busy, 'timer_skipped': int(head['timer_skipped'][0]),
@@ -268,6 +297,8 @@ def main():
         res['jitter_p50_ms'], p99, res['jitter_p999_ms'], res['jitter_max_ms'], verdict(p99 < 0.5)))
     print('    judged on %d messages where the capture kept its frame count; over all %d: p99 %.3f, worst %.3f ms' % (
         len(use), len(errs), res['jitter_all_p99_ms'], res['jitter_all_max_ms']))
+    print('    around each second\'s own median (the drift taken out): p50 %.3f  p99 %.3f  p99.9 %.3f  worst %.3f ms' % (
+        pct(jit_local, 50), pct(jit_local, 99), pct(jit_local, 99.9), res['jitter_local_max_ms']))
     print('  lost %d (of them where the capture missed periods: %d), extra %d, reordered %d   [none: %s]' % (
         len(lost), lost_cut, len(extra), reordered, verdict(not lost and not extra and not reordered)))
     print('  drift, last %.0f s against first: %+.3f ms   [under 1 ms: %s]; slope %+.2f ppm' % (
