@@ -12,6 +12,7 @@
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
+#include "midi/playback.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -62,7 +63,8 @@ int get_file(const char* file_name) {
   Bytes data;
   std::string err;
   if (!read_song_file(file_name, data, err)) {
-    message("%s can't find\n", file_name);
+    if (file_exists(file_name)) message("%s can't load: %s\n", file_name, err.c_str());
+    else message("%s can't find\n", file_name);
     return -1;
   }
   LoadedSong song = current_settings();
@@ -72,6 +74,7 @@ int get_file(const char* file_name) {
     else message("%s can't load: %s\n", file_name, err.c_str());
     return -1;
   }
+  stop_playback();
   commit_song(song);
   if (song.shortened > 0) {
     char n[16];
@@ -134,6 +137,7 @@ bool name_for(const char* pick, const std::string& start, char* out) {
 }  // namespace
 
 void new_song() {
+  stop_playback();
   File_name[0] = 0;
   Name[0] = 0;
   reset_template();

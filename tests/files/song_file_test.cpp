@@ -162,6 +162,15 @@ TEST_F(FileTest, AMissingFileIsReportedByName) {
   EXPECT_EQ(snapshot(), song);
 }
 
+TEST_F(FileTest, AFileThatCannotBeReadIsReportedWithTheReason) {
+  std::string path = dir.file("folder.mid");
+  std::filesystem::create_directory(path);
+  Bytes song = snapshot();
+  EXPECT_EQ(get_file(path.c_str()), -1);
+  EXPECT_EQ(Last_message, path + " can't load: Is a directory\n");
+  EXPECT_EQ(snapshot(), song);
+}
+
 TEST_F(FileTest, AFileWithoutAHeaderIsRefused) {
   std::string path = dir.file("text.mid");
   TempDir::write(path, Bytes(100, 'x'));
