@@ -74,13 +74,13 @@ void sleep_until_wall(double end) {
   while (wall_seconds() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-void start_playback() {
+void play_song() {
   for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
   play(1);
   AUTOPLAYF = 1;
 }
 
-void stop_playback() {
+void stop_song() {
   end_play();
   AUTOPLAYF = 0;
 }
@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
   sleep_until_wall(w0 + opt.idle);
   double c1 = cpu_seconds(), w1 = wall_seconds();
 
-  start_playback();
+  play_song();
   sleep_until_wall(w1 + play_seconds + 0.5);
   double c2 = cpu_seconds(), w2 = wall_seconds();
-  stop_playback();
+  stop_song();
   // The last periods' output is on its way (a server that fell behind holds
   // more); markers after it close the capture.
   sleep_until_wall(wall_seconds() + 2.0);
