@@ -102,7 +102,7 @@ const KeyCommand kCtrlTable[] = {
 
 const KeyCommand kGrphTable[] = {
     {0x10, quit, true},
-    {0x18, run<set_config>, true},
+    {0x18, run<set_config>},
     {0x23, jump_to_bar},
 };
 

@@ -13,6 +13,7 @@
 #include "midi/playback_state.h"
 #include "midi/recording_state.h"
 #include "midi/midi_driver.h"
+#include "mouse/mouse_driver.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
 #include "platform/console.h"
@@ -87,9 +88,13 @@ namespace {
 
 bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
 
-void run_key(const KeyTable& table, uint8_t key) {
+// The mouse cursor is hidden while a command draws, except under GRPH.
+void run_key(const KeyTable& table, uint8_t key, bool hide_mouse = true) {
   Loop.find_new = 1;
+  hide_mouse = hide_mouse && Mousef == 1;
+  if (hide_mouse) MOUSE_CURSOL(0);
   if (dispatch_key(table, key)) ++Loop.dispatches;
+  if (hide_mouse) MOUSE_CURSOL(1);
 }
 
 // Function-key boxes after SHIFT is let go: the plain labels, the running
@@ -102,16 +107,17 @@ void plain_labels() {
     case 2: special_key(8, 1); break;
     default: break;
   }
+  if (EDITF == 1) special_key(4, 1);
 }
 
 // CTRL and GRPH: the menu opens while the key is held; a command runs once
 // per press, then the menu opens again on the next pass.
-void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)()) {
+void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)(), bool hide_mouse) {
   if (Loop.pshift == 0) open_menu();
   if (key == 0 || key == KEY) return;
   if (Loop.pshift != -1) clear_dialog();
   Loop.shift = 0;
-  run_key(table, static_cast<uint8_t>(key));
+  run_key(table, static_cast<uint8_t>(key), hide_mouse);
 }
 
 void keyboard_part(bool midi_waits) {
@@ -124,8 +130,8 @@ void keyboard_part(bool midi_waits) {
       if (Loop.pshift == sb::kShift) plain_labels();
       if (key != 0 && !repeat_too_soon()) run_key(Plain_keys, static_cast<uint8_t>(key));
       break;
-    case sb::kCtrl: menu_key(key, Ctrl_keys, open_ctrl_menue); break;
-    case sb::kGrph: menu_key(key, Grph_keys, open_graph_menue); break;
+    case sb::kCtrl: menu_key(key, Ctrl_keys, open_ctrl_menue, true); break;
+    case sb::kGrph: menu_key(key, Grph_keys, open_graph_menue, false); break;
     case sb::kShift:
       if (Loop.pshift == 0) set_specialkey(1);
       if (key != 0 && !repeat_too_soon()) run_key(Shift_keys, static_cast<uint8_t>(key));

@@ -230,6 +230,9 @@ int main(int argc, char** argv) {
     CLOSE_MOUSE();
   }
   mark("2 ");
+  // Playback stops before its song goes: the tick reads the block.
+  if (AUTOPLAYF.load() != 0) end_play();
+  free_song_block();
   mark("3 ");
   std::free(Work_area);
   Work_area = nullptr;
@@ -238,7 +241,6 @@ int main(int argc, char** argv) {
   mark("6 ");
   if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");
-  if (AUTOPLAYF.load() != 0) end_play();
   mark("8 ");
   RESET_MIDI_INT();
   mark("9 ");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "files/smf_events.h"
 #include "files/smf_writer.h"
 #include "platform/irq.h"
 #include "song/track.h"
@@ -12,155 +13,22 @@ namespace stepstaff {
 
 namespace {
 
-enum class Kind : uint8_t { NoteOn, NoteOff, Rest, Channel, Meta, Exclusive, Repeat, Skip };
-
-struct Event {
-  uint64_t time = 0;
-  Kind kind = Kind::Skip;
-  uint8_t status = 0;  // channel status, or F0/F7/F4/F5/FF
-  uint8_t d1 = 0, d2 = 0;  // data bytes; the meta type in d1
-  const uint8_t* data = nullptr;  // exclusive and meta data
-  uint32_t len = 0;
-};
-
-// A variable-length quantity of at most four bytes that ends inside the data.
-bool read_vlq(const uint8_t*& p, const uint8_t* end, uint32_t& v, std::string& err) {
-  v = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (p >= end) {
-      err = "a number runs past the end of its track";
-      return false;
-    }
-    uint8_t b = *p++;
-    v = (v << 7) | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  err = "a variable-length number does not end";
-  return false;
-}
-
-bool need(const uint8_t* p, const uint8_t* end, uint64_t n, std::string& err) {
-  if (static_cast<uint64_t>(end - p) >= n) return true;
-  err = "an event runs past the end of its track";
-  return false;
-}
-
-bool data_bytes(const uint8_t* p, int n, std::string& err) {
-  for (int i = 0; i < n; ++i)
-    if (p[i] & 0x80) {
-      err = "a status byte stands where a data byte belongs";
-      return false;
-    }
-  return true;
-}
-
-int channel_data_count(uint8_t status) { return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2; }
-
-// Bytes after a system common or real-time status that a file should not hold.
-int system_data_count(uint8_t status) {
-  switch (status) {
-    case 0xF1: case 0xF3: return 1;
-    case 0xF2: return 2;
-    default: return 0;
-  }
-}
-
-struct Scan {
-  std::vector<Event> events;
-  uint64_t end_time = 0;
-  bool had_channel = false;
-  uint8_t last_channel = 0;
-};
-
-// Splits a track chunk into events with absolute times, up to its end of
-// track event (or the chunk's end, or a stop request).
-bool scan_track(const uint8_t* p, const uint8_t* end, uint8_t& status, Scan& scan,
-                std::string& err, StopCheck stop) {
-  uint64_t time = 0;
-  for (unsigned count = 0; p < end; ++count) {
-    uint32_t delta;
-    if (!read_vlq(p, end, delta, err)) return false;
-    time += delta;
-    if ((count & 63) == 0 && stop && stop()) break;
-    if (!need(p, end, 1, err)) return false;
-    Event e;
-    e.time = time;
-    uint8_t b = *p;
-    if (b == 0xFF) {
-      if (!need(p, end, 2, err)) return false;
-      e.d1 = p[1];
-      p += 2;
-      if (!read_vlq(p, end, e.len, err) || !need(p, end, e.len, err)) return false;
-      if (e.d1 == 0x2F) {
-        scan.end_time = time;
-        return true;
-      }
-      e.kind = Kind::Meta;
-      e.status = 0xFF;
-      e.data = p;
-      p += e.len;
-    } else if (b == 0xF0 || b == 0xF7) {
-      ++p;
-      if (!read_vlq(p, end, e.len, err) || !need(p, end, e.len, err)) return false;
-      e.kind = Kind::Exclusive;
-      e.status = b;
-      e.data = p;
-      p += e.len;
-    } else if (b == 0xF4 || b == 0xF5) {
-      if (!need(p, end, 3, err) || !data_bytes(p + 1, 2, err)) return false;
-      e.kind = Kind::Repeat;
-      e.status = b;
-      e.d1 = p[1];
-      e.d2 = p[2];
-      p += 3;
-    } else if (b > 0xF0) {
-      int n = system_data_count(b);
-      if (!need(p, end, 1 + n, err) || !data_bytes(p + 1, n, err)) return false;
-      p += 1 + n;  // not a song event: only its time counts
-    } else {
-      if (b & 0x80) {
-        status = b;
-        ++p;
-      } else if (status == 0) {
-        err = "a data byte has no running status";
-        return false;
-      }
-      int n = channel_data_count(status);
-      if (!need(p, end, n, err) || !data_bytes(p, n, err)) return false;
-      e.status = status;
-      e.d1 = p[0];
-      e.d2 = n == 2 ? p[1] : 0;
-      p += n;
-      uint8_t type = status & 0xF0;
-      if (type == 0x80) e.kind = Kind::NoteOff;
-      else if (type == 0x90 && e.d2 == 0) e.kind = e.d1 == 0 ? Kind::Rest : Kind::NoteOff;
-      else if (type == 0x90) e.kind = Kind::NoteOn;
-      else e.kind = Kind::Channel;
-      scan.had_channel = true;
-      scan.last_channel = status & 0x0F;
-    }
-    if (e.kind != Kind::Skip) scan.events.push_back(e);
-  }
-  scan.end_time = time;
-  return true;
-}
-
 uint32_t be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-bool makes_record(Kind k) { return k != Kind::NoteOff && k != Kind::Skip; }
+bool makes_record(SmfKind k) { return k != SmfKind::NoteOff && k != SmfKind::Skip; }
 
 // Ends of notes by pitch, as event indices in order. A rest (note 0 at
 // velocity 0) also ends a sounding note 0.
 struct NoteEnds {
   std::array<std::vector<uint32_t>, 128> at;
-  explicit NoteEnds(const std::vector<Event>& ev) {
+  explicit NoteEnds(const std::vector<SmfEvent>& ev) {
     for (uint32_t i = 0; i < ev.size(); ++i)
-      if (ev[i].kind == Kind::NoteOff || ev[i].kind == Kind::Rest) at[ev[i].d1 & 0x7F].push_back(i);
+      if (ev[i].kind == SmfKind::NoteOff || ev[i].kind == SmfKind::Rest) at[ev[i].d1 & 0x7F].push_back(i);
   }
   // The time of the n-th end (0 first) of pitch after event i, or -1.
-  int64_t after(const std::vector<Event>& ev, uint32_t i, uint8_t pitch, int n) const {
+  int64_t after(const std::vector<SmfEvent>& ev, uint32_t i, uint8_t pitch, int n) const {
     const auto& v = at[pitch & 0x7F];
     auto it = std::upper_bound(v.begin(), v.end(), i);
     it += std::min<long>(n, v.end() - it);
@@ -168,9 +36,9 @@ struct NoteEnds {
   }
 };
 
-uint64_t gate_of(const std::vector<Event>& ev, const NoteEnds& ends, uint32_t i, uint64_t step,
+uint64_t gate_of(const std::vector<SmfEvent>& ev, const NoteEnds& ends, uint32_t i, uint64_t step,
                  uint64_t end_time) {
-  const Event& e = ev[i];
+  const SmfEvent& e = ev[i];
   int64_t first = ends.after(ev, i, e.d1, 0);
   if (first < 0) return end_time - e.time;
   uint64_t gate = static_cast<uint64_t>(first) - e.time;
@@ -195,7 +63,7 @@ void put_gate(Bytes& out, uint16_t gt) {
 
 // Exclusive and meta records: the head in its shortest form, the back-link
 // trailer, the step.
-bool put_block(Bytes& out, const Event& e, std::string& err) {
+bool put_block(Bytes& out, const SmfEvent& e, std::string& err) {
   size_t start = out.size();
   out.push_back(e.status);
   if (e.status == 0xFF) out.push_back(e.d1);
@@ -216,13 +84,13 @@ bool put_block(Bytes& out, const Event& e, std::string& err) {
   return true;
 }
 
-void copy_text(char* dst, size_t size, const Event& e) {
+void copy_text(char* dst, size_t size, const SmfEvent& e) {
   size_t n = std::min<size_t>(e.len, size - 1);
   std::memcpy(dst, e.data, n);
   dst[n] = 0;
 }
 
-void meta_effects(const Event& e, int track, LoadedSong& song) {
+void meta_effects(const SmfEvent& e, int track, LoadedSong& song) {
   const uint8_t* d = e.data;
   switch (e.d1) {
     case 0x01: copy_text(song.name, sizeof song.name, e); break;
@@ -260,11 +128,11 @@ void meta_effects(const Event& e, int track, LoadedSong& song) {
   }
 }
 
-bool put_record(Bytes& out, const std::vector<Event>& ev, const NoteEnds& ends, uint32_t i,
+bool put_record(Bytes& out, const std::vector<SmfEvent>& ev, const NoteEnds& ends, uint32_t i,
                 uint64_t step, uint64_t end_time, int track, LoadedSong& song, std::string& err) {
-  const Event& e = ev[i];
+  const SmfEvent& e = ev[i];
   switch (e.kind) {
-    case Kind::NoteOn: {
+    case SmfKind::NoteOn: {
       uint64_t gate = gate_of(ev, ends, i, step, end_time);
       if (gate > kMaxGate) {
         gate = kMaxGate;
@@ -275,11 +143,11 @@ bool put_record(Bytes& out, const std::vector<Event>& ev, const NoteEnds& ends, 
       put_gate(out, static_cast<uint16_t>(gate));
       break;
     }
-    case Kind::Rest: out.insert(out.end(), {0x80, 0x00, 0x00}); break;
-    case Kind::Channel: out.insert(out.end(), {static_cast<uint8_t>(e.status & 0xF0), e.d1, e.d2}); break;
-    case Kind::Repeat: out.insert(out.end(), {e.status, e.d1, e.d2}); break;
-    case Kind::Meta: meta_effects(e, track, song); [[fallthrough]];
-    case Kind::Exclusive:
+    case SmfKind::Rest: out.insert(out.end(), {0x80, 0x00, 0x00}); break;
+    case SmfKind::Channel: out.insert(out.end(), {static_cast<uint8_t>(e.status & 0xF0), e.d1, e.d2}); break;
+    case SmfKind::Repeat: out.insert(out.end(), {e.status, e.d1, e.d2}); break;
+    case SmfKind::Meta: meta_effects(e, track, song); [[fallthrough]];
+    case SmfKind::Exclusive:
       if (!put_block(out, e, err)) return false;
       break;
     default: return true;
@@ -304,9 +172,9 @@ long find_track(const uint8_t* data, size_t n, size_t at) {
 
 bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& status,
              LoadedSong& song, std::string& err, StopCheck stop) {
-  Scan scan;
+  TrackScan scan;
   if (!scan_track(ptr, ptr + len, status, scan, err, stop)) return false;
-  const std::vector<Event>& ev = scan.events;
+  const std::vector<SmfEvent>& ev = scan.events;
   NoteEnds ends(ev);
   std::vector<uint32_t> recs;
   for (uint32_t i = 0; i < ev.size(); ++i)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/smf_events.h"
 #include "song/record.h"
 #include "song/song_info.h"
 
@@ -31,9 +32,6 @@ struct LoadedSong {
   int tracks_read = 0;
 };
 
-// Asked between events; true stops converting the current track there (the
-// user pressed Enter). Loading goes on with the next track.
-using StopCheck = bool (*)();
 // Called before each of the 16 tracks is read (the progress bar).
 using Progress = void (*)(int track);
 

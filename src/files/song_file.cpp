@@ -57,9 +57,19 @@ bool read_song_file(const std::string& path, std::vector<uint8_t>& data, std::st
   }
   uint8_t buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  if (!ok) err = reason();
+  bool ok = true;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    data.insert(data.end(), buf, buf + n);
+    // No song comes near this; it keeps a stray device or huge file out.
+    if (data.size() > kMaxSongFile) {
+      ok = false;
+      err = "too large for a song file";
+    }
+  }
+  if (ok && std::ferror(f)) {
+    ok = false;
+    err = reason();
+  }
   std::fclose(f);
   return ok;
 }

@@ -1,9 +1,14 @@
 // Whole-file reads and crash-safe writes of song files.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace stepstaff {
+
+// Files larger than this are not read.
+constexpr size_t kMaxSongFile = 64u << 20;
 
 // Reads the whole file; false with a reason when it cannot be read.
 bool read_song_file(const std::string& path, std::vector<uint8_t>& data, std::string& err);

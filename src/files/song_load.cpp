@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/navigation.h"
 #include "editor/view.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
@@ -61,7 +62,8 @@ int get_file(const char* file_name) {
   Bytes data;
   std::string err;
   if (!read_song_file(file_name, data, err)) {
-    message("%s can't find\n", file_name);
+    if (file_exists(file_name)) message("%s can't load: %s\n", file_name, err.c_str());
+    else message("%s can't find\n", file_name);
     return -1;
   }
   LoadedSong song = current_settings();
@@ -113,11 +115,11 @@ void editor_on_new_song() {
   Disp_ch = 0;
   Width = page_width();
   hanon_table(Code);
-  if (Song_loaded) Song_loaded();
-  else new_page();
+  goto_home();
   header(Code);
   channel_report();
   name_report();
+  if (Song_loaded) Song_loaded();
 }
 
 // File_name for the chosen entry: as it is in the directory loading started

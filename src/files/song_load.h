@@ -18,9 +18,11 @@ int load_std();
 // the cursor and page at the start.
 void new_song();
 
-// Set by the editor: puts its view on a new or loaded song (cursor to the
-// top of track 0, the end mark and Marker_ch to 0, the page drawn, the
-// mouse's note table rebuilt). Unset, the page is drawn with new_page.
+// After a new or loaded song the view is put on it here: Ch, Tonty, Top,
+// Disp_ch 0, Width from Division, the accidental table and key signature for
+// Code, the page (goto_home), the channel and name reports. What else must
+// follow a new song (Marker_ch to 0, the mouse's note table) the editor and
+// the mouse set here; unset, nothing more happens.
 extern void (*Song_loaded)();
 
 // How a load or save message is shown: printed at the text cursor, then a

@@ -8,7 +8,6 @@
 #include "files/smf_writer.h"
 #include "files/song_file.h"
 #include "platform/console.h"
-#include "platform/irq.h"
 #include "platform/keyboard.h"
 #include "screen/color.h"
 #include "song/song_info.h"
@@ -42,12 +41,12 @@ bool save_song(const std::string& path, bool first_save, std::string& err) {
   Bytes image = smf_image(head);
   if (!write_song_file(path, image, err)) return false;
   if (!head.empty()) {
-    // The file has them either way; the song keeps them when there is room.
-    platform::IrqGuard lock;
+    // The file has them either way; the song keeps them when there is room
+    // (the save itself went well, so a full song is not reported here).
+    long n = static_cast<long>(head.size());
     uint8_t* top = get_topcurd(0);
-    if (room_for(0, static_cast<long>(head.size())) &&
-        insert_bytes(top, head.data(), static_cast<long>(head.size()))) {
-      long n = static_cast<long>(head.size());
+    if (free_bytes() >= n && Data_width[0] + n < kMaxTrackBytes &&
+        insert_bytes(top, head.data(), n)) {
       follow_insert(Curd, top, n);
       follow_insert(Cp.curd, top, n);
     }

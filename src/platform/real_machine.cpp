@@ -16,11 +16,9 @@ namespace stepstaff::platform {
 
 namespace {
 
-constexpr uint64_t kFrameUs = 1'000'000 / 60;
-
 // Input arriving on another thread (MIDI) wakes the SDL wait with a user
 // event; one outstanding wake-up is enough.
-Uint32 wake_event_type = 0;
+std::atomic<Uint32> wake_event_type{0};
 std::atomic<bool> wake_pending{false};
 
 void wake_sdl() {
@@ -38,9 +36,9 @@ bool have_display_env() {
   return false;
 }
 
-constexpr const char* kNoDisplay =
-    "no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff), "
-    "or use the simulated machine (STEPSTAFF_SCRIPT=FILE)";
+// Set once the process is ending through exit(): Xlib ends it so when the
+// display goes away, and SDL must not be touched then.
+std::atomic<bool> process_exiting{false};
 
 }  // namespace
 
@@ -48,9 +46,14 @@ std::unique_ptr<Machine> make_real_machine(std::string* error) { return RealMach
 
 std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   if (!have_display_env()) {
-    *error = kNoDisplay;
+    *error = kNoDisplayMessage;
     return nullptr;
   }
+  // Registered after the machine's holder exists, so it runs before the
+  // holder destroys the machine.
+  (void)has_machine();
+  static const bool registered = (std::atexit([] { process_exiting = true; }), true);
+  (void)registered;
   std::unique_ptr<RealMachine> m(new RealMachine);
   m->start_ns_ = monotonic_ns();
   m->main_thread_ = std::this_thread::get_id();
@@ -58,8 +61,8 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   open_latency_trace();
   m->board_ = traced_board(make_host_board());
   m->serial_ = make_host_serial();
-  wake_event_type = SDL_RegisterEvents(1);
-  if (wake_event_type == static_cast<Uint32>(-1)) wake_event_type = 0;
+  Uint32 type = SDL_RegisterEvents(1);
+  wake_event_type = type == static_cast<Uint32>(-1) ? 0 : type;
   wake_pending = false;
   set_input_hook(wake_sdl);
   pointer().on_warp = [raw = m.get()](int x, int y) { raw->warp_host_pointer(x, y); };
@@ -78,17 +81,21 @@ void RealMachine::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   set_input_hook(nullptr);
-  pointer().on_warp = nullptr;
+  wake_event_type = 0;
   timer_.stop();
   if (board_) board_->close();
   if (serial_) serial_->close();
+  // Ending through exit() (Xlib does so when the display goes away), SDL
+  // would wait forever on a display that is gone, and other statics may
+  // already be destroyed: leave the rest to the process's end.
+  if (process_exiting) return;
+  pointer().on_warp = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  wake_event_type = 0;
   SDL_Quit();
 }
 
@@ -120,8 +127,7 @@ uint64_t RealMachine::next_wake_us(uint64_t now) {
   if (auto r = keyboard().next_repeat_us()) t = std::min(t, *r);
   bool changed = redraw_ || display().generation() != shown_generation_;
   if (changed) t = std::min(t, last_present_us_ + kFrameUs);
-  // The next blink edge.
-  t = std::min(t, (now / kBlinkUs + 1) * kBlinkUs);
+  if (text_blinks()) t = std::min(t, (now / kBlinkUs + 1) * kBlinkUs);
   return t;
 }
 

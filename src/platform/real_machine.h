@@ -17,6 +17,8 @@
 
 namespace stepstaff::platform {
 
+constexpr const char* kNoDisplayMessage = "no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff)";
+
 class RealMachine : public Machine {
  public:
   // Opens the window; null with the reason in error when there is no display.
@@ -35,6 +37,7 @@ class RealMachine : public Machine {
   [[noreturn]] void exit_program(int code) override;
 
  private:
+  static constexpr uint64_t kFrameUs = 1'000'000 / 60;  // at most 60 redraws a second
   static constexpr uint64_t kBlinkUs = 500'000;  // half a blink cycle of the text plane
   // A redraw that would overrun a delay waits for its end, but never longer.
   static constexpr uint64_t kMaxStaleUs = 250'000;
@@ -51,6 +54,8 @@ class RealMachine : public Machine {
 
   // real_machine_window.cpp
   bool blink_phase(uint64_t now) const;
+  // Whether any text cell blinks, so that blink edges need a redraw.
+  bool text_blinks();
   void present_if_due(uint64_t now);
   void present();
   Viewport mouse_viewport() const;
@@ -73,6 +78,8 @@ class RealMachine : public Machine {
   std::vector<uint32_t> frame_;
   uint64_t shown_generation_ = ~uint64_t{0};
   bool shown_blink_ = false;
+  uint64_t blink_checked_generation_ = ~uint64_t{0};
+  bool text_blinks_ = false;
   bool redraw_ = true;  // the window lost its picture (exposed, resized)
   uint64_t last_present_us_ = 0;
   bool presented_ = false;

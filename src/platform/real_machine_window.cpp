@@ -8,17 +8,19 @@
 
 namespace stepstaff::platform {
 
-namespace {
-constexpr uint64_t kFrameUs = 1'000'000 / 60;
-}
-
 bool RealMachine::open_window(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Only drivers that show a window: left to itself, SDL falls back to an
+  // invisible offscreen one when the display cannot be opened. An
+  // SDL_VIDEODRIVER in the environment still wins.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    *error = std::string("no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff); SDL says: ") +
+    const char* d = std::getenv("DISPLAY");
+    *error = std::string(kNoDisplayMessage) + "; " + (d && *d ? "DISPLAY=" + std::string(d) + ": " : "") +
              SDL_GetError();
+    SDL_Quit();
     return false;
   }
   std::string warning;
@@ -49,9 +51,21 @@ bool RealMachine::open_window(std::string* error) {
 
 bool RealMachine::blink_phase(uint64_t now) const { return (now / kBlinkUs) % 2 == 0; }
 
+bool RealMachine::text_blinks() {
+  const Display& d = display();
+  if (d.generation() != blink_checked_generation_) {
+    blink_checked_generation_ = d.generation();
+    text_blinks_ = false;
+    for (const auto& row : d.text)
+      for (const auto& cell : row) text_blinks_ |= (cell.attr & text_attr::kBlink) != 0;
+  }
+  return text_blinks_;
+}
+
 void RealMachine::present_if_due(uint64_t now) {
   if (!renderer_) return;
-  bool changed = redraw_ || display().generation() != shown_generation_ || blink_phase(now) != shown_blink_;
+  bool changed = redraw_ || display().generation() != shown_generation_ ||
+                 (blink_phase(now) != shown_blink_ && text_blinks());
   if (!changed || (presented_ && now < last_present_us_ + kFrameUs)) return;
   if (presented_ && now + present_cost_us_ > delay_deadline_ && now < last_present_us_ + kMaxStaleUs) return;
   const bool new_picture = display().generation() != shown_generation_;

@@ -1,6 +1,7 @@
 #include "platform/timer_thread.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sched.h>
 #include <time.h>
 
@@ -72,6 +73,9 @@ void sleep_to(int64_t t_ns) {
 }
 
 bool try_realtime() {
+  // Without real-time priority the kernel would otherwise batch our wake-ups
+  // by up to its default slack of 50 us.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   sched_param p{};
   p.sched_priority = std::min(sched_get_priority_min(SCHED_FIFO) + 10, sched_get_priority_max(SCHED_FIFO));
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
@@ -100,8 +104,10 @@ void TimerThread::set_handler(std::function<void()> handler) {
 void TimerThread::set_count(uint32_t count) {
   {
     std::lock_guard lk(mutex_);
+    // A zero count stops the timer; the next count starts a fresh grid.
+    if (count == 0) fresh_grid_ = true;
     count_ = count;
-    programmed_ = true;
+    programmed_ = count != 0;
   }
   cv_.notify_all();
 }
@@ -147,8 +153,12 @@ void TimerThread::run() {
       continue;
     }
     skipped_ += timer_grid::skip_stall(grid, count_, monotonic_ns());
-    fire(timer_grid::deadline_ns(grid));
+    int64_t due = timer_grid::deadline_ns(grid);
+    // As the hardware reloads its counter at the period's end, the next
+    // period is fixed now: a count the handler writes counts from the one
+    // after it.
     timer_grid::advance(grid, count_);
+    fire(due);
     if (!runnable()) paused = true;
   }
   finished_ = true;
@@ -188,7 +198,7 @@ void TimerThread::fire(int64_t deadline) {
     std::lock_guard lk(mutex_);
     h = handler_;
   }
-  if (masked_ || !h) return;
+  if (masked_ || !programmed_ || !h) return;
   current_deadline_ = deadline;
   (*h)();
 }

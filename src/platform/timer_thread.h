@@ -19,7 +19,7 @@ namespace stepstaff::platform {
 namespace timer_grid {
 
 // Shortest period the thread keeps (about 50 us); shorter counts, which only
-// absurd tempos give, would make it spin.
+// absurd tempos give, would make it spin. (A count of 0 stops the timer.)
 constexpr uint32_t kMinCount = 123;
 // A thread this far behind its grid skips the missed periods instead of
 // firing them in a burst.

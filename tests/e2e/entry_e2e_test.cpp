@@ -1,6 +1,7 @@
 #include <string>
 
 #include "e2e/run_program.h"
+#include "support/png_read.h"
 
 namespace stepstaff::e2e {
 namespace {
@@ -48,6 +49,47 @@ TEST_F(Entry, MconfigNamesTheShiftKey) {
                 "midi 80 48 00\nwait 500\ntext t.txt\n"),
             0);
   EXPECT_NE(text_row("t.txt", 1).find("Phs   2"), std::string::npos) << text_row("t.txt", 1);
+}
+
+// Differing pixels of two captures in a rectangle.
+int changed(const testing::RgbaImage& a, const testing::RgbaImage& b, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += a.rgb(x, y) != b.rgb(x, y);
+  return n;
+}
+
+TEST_F(Entry, ANotePlayedIsDrawnOnTheFirstStaffOnly) {
+  ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\nshot a.png\nmidi 90 3C 50\nwait 100\nmidi 80 3C 00\n"
+                "wait 300\nshot b.png\n"),
+            0);
+  testing::RgbaImage a, b;
+  ASSERT_TRUE(testing::read_png((dir_ / "a.png").string(), &a));
+  ASSERT_TRUE(testing::read_png((dir_ / "b.png").string(), &b));
+  // Middle C at the page's left edge: its head on the middle ledger line.
+  EXPECT_GT(changed(a, b, 52, 37 + 55, 52 + 20, 37 + 75), 20);
+  // The end mark moved on; nothing else on the staff, and the other staves
+  // are as they were.
+  EXPECT_EQ(changed(a, b, 52 + 80, 37, 639, 150), 0);
+  EXPECT_EQ(changed(a, b, 0, 151, 639, 378), 0);
+}
+
+TEST_F(Entry, TheSongEnteredIsSavedAsAStandardMidiFile) {
+  ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\n"
+                "midi 90 3C 50\nwait 100\nmidi 80 3C 00\nwait 200\n"
+                "midi 90 40 60\nmidi 90 43 60\nwait 100\nmidi 80 40 00\nmidi 80 43 00\nwait 300\n"
+                "key f2\nwait 300\ntype song\\r\nwait 1000\n"),
+            0);
+  ASSERT_TRUE(exists("song.mid"));
+  std::string cmd = "midicsv '" + (dir_ / "song.mid").string() + "' > '" + (dir_ / "song.csv").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string csv = read_file("song.csv");
+  // The note, then the chord a step of 12 later, each with gate 8.
+  EXPECT_NE(csv.find("1, 0, Note_on_c, 0, 60, 80\n1, 8, Note_on_c, 0, 60, 0\n"
+                     "1, 12, Note_on_c, 0, 64, 96\n1, 12, Note_on_c, 0, 67, 96\n"
+                     "1, 20, Note_on_c, 0, 67, 0\n1, 20, Note_on_c, 0, 64, 0\n1, 24, End_track"),
+            std::string::npos)
+      << csv;
 }
 
 }  // namespace

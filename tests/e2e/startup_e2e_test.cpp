@@ -42,5 +42,18 @@ TEST_F(StartUp, CAndWTogetherGiveSchemeOne) {
   EXPECT_NE(cw, w);
 }
 
+// A note entered on track 3 and played: its channel shows the mapping.
+std::string played_on_track_3() {
+  return "wait 2000\nkey esc\nwait 300\nkey shift+f1\nkey shift+f1\n"
+         "midi 90 3C 50\nwait 100\nmidi 80 3C 00\nwait 300\nkey f6\nwait 2000\nmidiout m.txt\n";
+}
+
+TEST_F(StartUp, LetterQMapsTheChannelSlotsForTheQy10) {
+  ASSERT_EQ(run(played_on_track_3(), "q"), 0);
+  EXPECT_NE(read_file("m.txt").find(" 91\n3600000 3C\n3600000 50\n"), std::string::npos) << read_file("m.txt");
+  ASSERT_EQ(run(played_on_track_3()), 0);
+  EXPECT_NE(read_file("m.txt").find(" 92\n3600000 3C\n3600000 50\n"), std::string::npos) << read_file("m.txt");
+}
+
 }  // namespace
 }  // namespace stepstaff::e2e

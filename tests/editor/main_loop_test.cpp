@@ -12,6 +12,11 @@
 #include "platform/keyboard.h"
 #include "platform/sim_machine.h"
 #include "score/note_value.h"
+#include "editor/navigation.h"
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "song/song_info.h"
 
 namespace stepstaff::test {
 namespace {
@@ -152,6 +157,127 @@ TEST_F(MainLoop, CodeZeroForgetsTheChordAndCountsOnRow14) {
   EXPECT_FALSE(chord_open());
   // Each count is printed one column further on, over the last.
   EXPECT_EQ(row(13).substr(0, 4), "  2 ");
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+class LoopWithMidi : public MainLoop {
+ protected:
+  void SetUp() override {
+    MainLoop::SetUp();
+    ASSERT_EQ(set_midi_boad(), 0);
+    set_port_table(2);
+    SET_MIDI_INT();
+    MIDI_IF = 2;
+  }
+  void TearDown() override {
+    AUTOPLAYF = 0;
+    for (auto& p : Play) p.pointer = nullptr;
+    MainLoop::TearDown();
+  }
+  std::vector<uint8_t> sent() const {
+    std::vector<uint8_t> out;
+    for (const auto& b : const_cast<LoopWithMidi*>(this)->sim().midi_log()) out.push_back(b.byte);
+    return out;
+  }
+};
+
+TEST_F(LoopWithMidi, ThruEchoesPlayedKeysOnTheTracksChannel) {
+  Throu = 1;
+  TCH[2] = 5;
+  track(2);
+  note_press(60, 0x50);
+  note_release(60);
+  EXPECT_EQ(sent(), (std::vector<uint8_t>{0x95, 0x3C, 0x50, 0x95, 0x3C, 0x00}));
+  Throu = -2;
+  sim().clear_midi_log();
+  play({62});
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LoopWithMidi, F4SwitchesMidiNoteInputOff) {
+  script("key f4\nwait 200\nmidi 90 3C 40\nwait 200\nmidi 80 3C 00\nwait 500\n");
+  passes_until(1500);
+  EXPECT_EQ(EDITF, -2);
+  EXPECT_TRUE(track_bytes(0).empty());
+  script("key f4\nwait 200\nmidi 90 3C 40\nwait 200\nmidi 80 3C 00\nwait 500\n");
+  passes_until(3000);
+  EXPECT_EQ(EDITF, 1);
+  EXPECT_EQ(track_bytes(0), (Bytes{0x3C, 0x40, 0x08, 0x0C}));
+}
+
+TEST_F(LoopWithMidi, DuringPlaybackLowKeysPickAChannelForProgramChanges) {
+  AUTOPLAYF = 1;
+  EXPECT_EQ(key_opelation(37, 64), 0xFF);
+  EXPECT_EQ(Sfc, 1);
+  EXPECT_EQ(key_opelation(50, 64), 0xFF);
+  EXPECT_EQ(sent(), (std::vector<uint8_t>{0xC1, 0x0B}));
+  EXPECT_EQ(key_opelation(37, 0), 0xFF);
+  EXPECT_EQ(Sfc, 0xFF);
+  EXPECT_EQ(key_opelation(50, 64), 50);
+}
+
+TEST_F(LoopWithMidi, AStartByteStartsNoPlaybackWhileTheProgramIsTheClockMaster) {
+  SYNC = 1;
+  midi_keyboard(0x00FA);
+  EXPECT_EQ(AUTOPLAYF, 0);
+  SYNC = -2;
+}
+
+TEST_F(LoopWithMidi, TheCursorFollowsPlayback) {
+  quarters(0, 40);
+  AUTOPLAYF = 1;
+  sim().schedule(10'000'000, [] {});
+  // Playing inside the page, a position ahead: one step forward.
+  get_curd(48, 0);
+  Play[0].pointer = Cp.curd;
+  loop_pass();
+  EXPECT_EQ(Tonty, 24u);
+  // More than a page ahead: the next page.
+  get_curd(200, 0);
+  Play[0].pointer = Cp.curd;
+  loop_pass();
+  EXPECT_EQ(Top, 144u);
+  // Far ahead: the page starts a bar before the bar being played.
+  get_curd(720, 0);
+  Play[0].pointer = Cp.curd;
+  loop_pass();
+  EXPECT_EQ(Top, 576u);  // bar 8 is played, bar 7 starts at 576
+  EXPECT_TRUE(page_is_as_drawn_afresh());
+}
+
+TEST_F(LoopWithMidi, HomeJumpsToThePlaybackPositionButNotInTheFirstBar) {
+  quarters(0, 40);
+  get_curd(72, 0);
+  Play[0].pointer = Cp.curd;
+  breakpoint_jump();
+  EXPECT_EQ(Top, 0u);
+  get_curd(500, 0);
+  Play[0].pointer = Cp.curd;
+  breakpoint_jump();
+  EXPECT_EQ(Top, 384u);
+  EXPECT_EQ(Tonty, 384u);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(LoopWithMidi, QuittingDuringPlaybackStopsItBeforeTheSongGoes) {
+  quarters(0, 40);
+  auto_play(1);
+  ASSERT_NE(AUTOPLAYF, 0);
+  sim().advance_ms(200);
+  EXPECT_THROW(endp(), platform::SimExit);
+  EXPECT_TRUE(sim().timer().masked());
+  EXPECT_EQ(CURD_TOP, nullptr);
+  sim().advance_ms(200);  // no tick runs on the released block
 }
 
 }  // namespace

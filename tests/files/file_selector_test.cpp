@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "files/file_selector.h"
+#include "mouse/mouse_driver.h"
 #include "platform/files.h"
 #include "song_fixture.h"
 #include "temp_dir.h"
@@ -99,6 +100,23 @@ TEST_F(SelectorTest, ShowsTheFirstEntriesWhileOpen) {
   select(n);
   EXPECT_EQ(l1, "a-very-long-~");
   EXPECT_EQ(l2, "        a.mid");
+}
+
+TEST_F(SelectorTest, TheMousePointsAndClicks) {
+  touch("a.mid");
+  touch("b.mid");
+  ASSERT_EQ(INIT_MOUSE(), -1);
+  Mousef = 1;
+  int n = file_list("*.mid", nullptr);
+  // The window's lines are 16 pixels from y 32 (its title row): y 80 is line 3.
+  script("click left 250 40\n");  // still on line 0: a cancel
+  EXPECT_EQ(select(n), -1);
+  script("mouse 250 80\nwait 100\nclick left 250 80\n");
+  EXPECT_EQ(select(n), 2);
+  script("mouse 250 52\nwait 100\nclick right 250 52\n");  // line 1
+  EXPECT_EQ(select(n), 0);
+  CLOSE_MOUSE();
+  Mousef = -2;
 }
 
 TEST(ShownName, CutsToThirteenColumns) {

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SongTest, TooManyRecordsForOneTrackAreRefused) {
   Bytes t;
-  for (int i = 0; i < 17000; ++i) t = cat({t, {0x00, 0xB0, 7, 100}});
+  for (int i = 0; i < 17000; ++i) t.insert(t.end(), {0x00, 0xB0, 7, 100});
   t = cat({t, {0x00, 0xFF, 0x2F, 0x00}});
   LoadedSong song = current_settings();
   std::string err;
@@ -113,7 +113,7 @@ TEST_F(SongTest, TooManyRecordsForOneTrackAreRefused) {
 
 TEST_F(SongTest, ASongLargerThanTheBlockIsRefused) {
   Bytes t;
-  for (int i = 0; i < 3000; ++i) t = cat({t, {0x00, 0xB0, 7, 100}});
+  for (int i = 0; i < 3000; ++i) t.insert(t.end(), {0x00, 0xB0, 7, 100});
   Bytes f = smf({t, t, t, t});
   LoadedSong song = current_settings();
   std::string err;

@@ -83,6 +83,22 @@ TEST_F(FileTest, RoundTripLoadsBackTheSameBytesInEveryTrack) {
   EXPECT_EQ(TempDir::read(again), TempDir::read(path));
 }
 
+TEST_F(FileTest, ATrackChunkPast65535BytesUsesTheWholeLengthField) {
+  Bytes recs;
+  for (int i = 0; i < 16000; ++i) {
+    Bytes n = note(static_cast<uint8_t>(40 + i % 40), 100, 1, 2);
+    recs.insert(recs.end(), n.begin(), n.end());
+  }
+  set_track(2, recs);
+  std::string path = dir.file("big.mid");
+  std::string err;
+  ASSERT_TRUE(save_song(path, false, err)) << err;
+  EXPECT_GT(chunk(TempDir::read(path), 2).size(), 65535u);
+  init_buffer();
+  ASSERT_EQ(get_file(path.c_str()), 0) << Last_message;
+  EXPECT_EQ(track_bytes(2), recs);
+}
+
 TEST_F(FileTest, FirstSaveStartsTrackZeroWithTempoKeyAndTimeSignature) {
   Rith = 6;
   Code = 8;
@@ -143,6 +159,15 @@ TEST_F(FileTest, AMissingFileIsReportedByName) {
   std::string path = dir.file("gone.mid");
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, path + " can't find\n");
+  EXPECT_EQ(snapshot(), song);
+}
+
+TEST_F(FileTest, AFileThatCannotBeReadIsReportedWithTheReason) {
+  std::string path = dir.file("folder.mid");
+  std::filesystem::create_directory(path);
+  Bytes song = snapshot();
+  EXPECT_EQ(get_file(path.c_str()), -1);
+  EXPECT_EQ(Last_message, path + " can't load: Is a directory\n");
   EXPECT_EQ(snapshot(), song);
 }
 

@@ -147,6 +147,26 @@ TEST_F(RealMachineWindow, TheHostMouseDrivesThePointerInScreenPixels) {
   EXPECT_EQ(pointer().y(), 100);
 }
 
+TEST_F(RealMachineWindow, TheHostPointerFollowsTheProgramsWarpsOverTheWindow) {
+  // The window is centred on the 1600 x 1200 virtual screen: put the host
+  // pointer over it, as a user's hand would.
+  SDL_WarpMouseGlobal(800, 600);
+  for (int i = 0; i < 200 && !SDL_GetMouseFocus(); ++i) m_->delay_ms(5);
+  ASSERT_TRUE(SDL_GetMouseFocus());
+  m_->delay_ms(20);
+  std::vector<std::array<int, 3>> events;
+  pointer().set_callback([&](int mask, int x, int y) { events.push_back({mask, x, y}); }, 31);
+  pointer().warp(100, 50);
+  m_->delay_ms(50);  // the host's own motion event comes back
+  int wx, wy;
+  SDL_GetMouseState(&wx, &wy);
+  EXPECT_EQ(wx, 201);
+  EXPECT_EQ(wy, 101);
+  EXPECT_EQ(pointer().x(), 100);
+  EXPECT_EQ(pointer().y(), 50);
+  EXPECT_TRUE(events.empty());  // it reads back as where the program put it
+}
+
 TEST_F(RealMachineWindow, WaitingForInputEndsWhenAnotherThreadSignals) {
   std::thread t([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/irq.h"
 #include "platform/timer_thread.h"
@@ -69,6 +70,46 @@ TEST(RealTimerThread, NothingRunsUntilTheCountIsProgrammed) {
   EXPECT_EQ(calls, 0);
   t.set_count(kOneMs);
   EXPECT_TRUE(eventually([&] { return calls >= 1; }));
+}
+
+TEST(RealTimerThread, ACountWrittenByTheHandlerCountsFromThePeriodAfterNext) {
+  TimerThread t;
+  std::vector<int64_t> deadlines;
+  std::atomic<int> calls{0};
+  t.set_count(kOneMs);
+  t.set_handler([&] {
+    if (calls >= 4) return;
+    deadlines.push_back(t.current_deadline_ns());
+    if (calls == 0) t.set_count(2 * kOneMs);  // as a tempo record does in a tick
+    ++calls;
+  });
+  ASSERT_TRUE(eventually([&] { return calls >= 4; }));
+  t.set_handler({});
+  if (t.skipped_periods() != 0) GTEST_SKIP() << "the machine stalled the timer thread";
+  // Deadlines lie on the grid whenever the calls came, so this is exact:
+  // periods of 1, 1, 2, 2 counts of kOneMs from the grid's origin.
+  auto ns = [](uint64_t n) { return timer_grid::counts_to_ns(n * kOneMs); };
+  EXPECT_EQ(deadlines[1] - deadlines[0], ns(2) - ns(1));
+  EXPECT_EQ(deadlines[2] - deadlines[0], ns(4) - ns(1));
+  EXPECT_EQ(deadlines[3] - deadlines[0], ns(6) - ns(1));
+}
+
+TEST(RealTimerThread, AZeroCountStopsTheTimer) {
+  TimerThread t;
+  std::atomic<int> calls{0};
+  t.set_count(kOneMs);
+  t.set_handler([&] { ++calls; });
+  ASSERT_TRUE(eventually([&] { return calls >= 2; }));
+  int seen;
+  {
+    IrqGuard g;
+    t.set_count(0);
+    seen = calls;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls, seen);
+  t.set_count(kOneMs);
+  EXPECT_TRUE(eventually([&] { return calls >= seen + 3; }));
 }
 
 TEST(RealTimerThread, ALongPeriodDoesNotHoldUpStopping) {

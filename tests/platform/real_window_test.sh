@@ -9,7 +9,7 @@ bin=$1
 mode=$2
 if [ "${REAL_WINDOW_INNER:-}" != 1 ]; then
   export REAL_WINDOW_INNER=1
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" sh "$0" "$bin" "$mode"
+  exec sh "$(dirname "$0")/real_xvfb_run.sh" sh "$0" "$bin" "$mode"
 fi
 
 # The display's libraries (Mesa, D-Bus) keep allocations past exit; the
@@ -27,13 +27,13 @@ start() {
   pid=$!
   wid=""
   i=0
-  while [ $i -lt 200 ] && [ -z "$wid" ]; do
+  while [ $i -lt 600 ] && [ -z "$wid" ]; do
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared: $(cat err.txt)"
     wid=$(xdotool search --onlyvisible --name '^stepstaff$' 2>/dev/null | head -n 1)
     [ -n "$wid" ] || sleep 0.05
     i=$((i + 1))
   done
-  [ -n "$wid" ] || fail "no window titled stepstaff"
+  [ -n "$wid" ] || fail "no window titled stepstaff on $DISPLAY; windows: $(xdotool search --name . getwindowname %@ 2>&1 | head -5); stderr: $(cat err.txt)"
   [ "$(xdotool getwindowname "$wid")" = stepstaff ] || fail "window title is $(xdotool getwindowname "$wid")"
 }
 

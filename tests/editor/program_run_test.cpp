@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/config.h"
+#include "editor/editor_fixture.h"
+#include "editor/options.h"
+#include "editor/startup.h"
+#include "midi/midi_driver.h"
+#include "platform/machine.h"
+#include "platform/pointer.h"
+#include "mouse/mouse_driver.h"
+#include "score/note_value.h"
+#include "song/track.h"
+
+namespace stepstaff::test {
+namespace {
+
+// The whole program in this process, so its globals can be looked at.
+class ProgramRun : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stepstaff_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    platform::set_quit_handler(nullptr);
+    EditorTest::TearDown();
+  }
+  // Runs main until the machine ends it; the exit code.
+  int run_main(std::vector<std::string> args) {
+    args.insert(args.begin(), "stepstaff");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    try {
+      stepstaff::main(static_cast<int>(argv.size()), argv.data());
+    } catch (const platform::SimExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(ProgramRun, ClosingTheWindowShutsDownLikeGrphQ) {
+  script("wait 2000\nkey esc\nwait 500\n");
+  sim().schedule(3'000'000, [] { platform::request_quit(); });
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_EQ(row(0).rfind("1 2 3 4 5 6 7 8 9 10 11 ", 0), 0u) << row(0);
+  EXPECT_EQ(CURD_TOP, nullptr);
+  EXPECT_EQ(MIDI_IF, 2);
+}
+
+TEST_F(ProgramRun, TheSongBlockIs256KAndTheTemplateAnEighth) {
+  script("wait 2000\nkey esc\nwait 500\nkey grph+q\n");
+  long size = 0;
+  ONP cur;
+  int width = 0;
+  sim().schedule(2'600'000, [&] {
+    size = Buffer_size;
+    cur = Cur;
+    width = Width;
+  });
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_EQ(size, 262144);
+  EXPECT_EQ(width, 144);
+  EXPECT_EQ(cur.st, 12);
+  EXPECT_EQ(cur.gt, 8);
+  EXPECT_EQ(cur.level, 100);
+  EXPECT_EQ(cur.onp, 6);
+}
+
+TEST_F(ProgramRun, StartUpLettersAndConfiguration) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* config;  // null: no MCONFIG.MS
+    int color, mousef, midi_if;
+    uint8_t mctrl;
+  };
+  const Case cases[] = {
+      {{"r", "m", "c"}, nullptr, 1, -2, 1, 96},
+      {{"c", "w"}, "", 1, 1, 2, 0xFF},
+      {{"w"}, "\x3C", 3, 1, 2, 0x3C},
+      {{"-r"}, nullptr, 2, 1, 2, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(kConfigFile);
+    if (c.config) {
+      std::FILE* f = std::fopen(kConfigFile, "wb");
+      std::fputs(c.config, f);
+      std::fclose(f);
+    }
+    reset_config();
+    reset_midi_driver();
+    int mousef = 0, midi_if = -1;
+    script("wait 2000\nkey esc\nwait 500\nkey grph+q\n");
+    sim().schedule(sim().now_us() + 2'600'000, [&] {
+      mousef = Mousef;
+      midi_if = MIDI_IF;
+    });
+    EXPECT_EQ(run_main(c.args), 0);
+    EXPECT_EQ(Color, c.color);
+    EXPECT_EQ(mousef, c.mousef);
+    EXPECT_EQ(midi_if, c.midi_if);
+    EXPECT_EQ(MCTRL, c.mctrl);
+  }
+}
+
+TEST_F(ProgramRun, WithoutMouseAndMidiTheEditorSaysSoAndRunsOn) {
+  platform::pointer().set_present(false);
+  sim().sim_board().set_present(false);
+  std::string marks;
+  int mousef = 0, midi_if = -1;
+  sim().schedule(3'000'000, [&] { marks = row(0) + row(1); });
+  sim().schedule(4'600'000, [&] {
+    mousef = Mousef;
+    midi_if = MIDI_IF;
+  });
+  // The board's time to answer and the two messages' pauses come before
+  // the selector.
+  script("wait 4000\nkey esc\nwait 1000\nkey grph+q\n");
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_NE(marks.find("マウスドライバーが無いのでマウスは使用出来ません"), std::string::npos) << marks;
+  EXPECT_NE(marks.find("ＭＩＤＩインターフェイスがありません"), std::string::npos) << marks;
+  EXPECT_EQ(mousef, -2);
+  EXPECT_EQ(midi_if, 0);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
