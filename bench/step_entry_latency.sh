@@ -199,7 +199,7 @@ else:
 PY
 {
   echo "step-entry latency, $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "program: $bin ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'))"
+  echo "program: ${bin#"$root"/} ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'))"
   echo "machine: $(nproc) cores, load average before $load_before, after $load_after"
   echo "JACK: dummy driver, $period frames at $rate Hz, no real-time; Xvfb $DISPLAY; window scale 1"
   echo "chords: $count triads, one every $interval_ms ms, held $hold_ms ms (note-offs sent again halfway to the next)"

@@ -31,7 +31,7 @@ class TracedBoard : public MidiDevice {
       const int64_t ns = monotonic_now_ns();
       {
         std::lock_guard<std::mutex> l(trace_mutex);
-        std::fprintf(trace_file, "midi %" PRId64 " %02X\n", ns, b);
+        if (trace_file) std::fprintf(trace_file, "midi %" PRId64 " %02X\n", ns, b);
       }
       deliver(b);
     });
@@ -65,6 +65,12 @@ bool open_latency_trace() {
 
 bool latency_trace_on() { return trace_file != nullptr; }
 
+void close_latency_trace() {
+  std::lock_guard<std::mutex> l(trace_mutex);
+  if (trace_file) std::fclose(trace_file);
+  trace_file = nullptr;
+}
+
 std::unique_ptr<MidiDevice> traced_board(std::unique_ptr<MidiDevice> board) {
   if (!trace_file) return board;
   return std::make_unique<TracedBoard>(std::move(board));
@@ -74,6 +80,7 @@ void trace_frame(uint64_t gen) {
   if (!trace_file) return;
   const int64_t ns = monotonic_now_ns();
   std::lock_guard<std::mutex> l(trace_mutex);
+  if (!trace_file) return;
   std::fprintf(trace_file, "frame %" PRId64 " %" PRIu64 "\n", ns, gen);
   std::fflush(trace_file);  // after the stamp, so the write is not in the figure
 }

@@ -17,6 +17,8 @@ namespace stepstaff::platform {
 // file cannot be written (said on standard error).
 bool open_latency_trace();
 bool latency_trace_on();
+// Flushes and closes the trace; boards wrapped before keep tracing nothing.
+void close_latency_trace();
 
 // The board, wrapped so the bytes it delivers are traced first; the board
 // itself when the trace is off.
