@@ -11,6 +11,7 @@ PACKAGES=(cmake g++ make pkg-config git
   libsdl2-dev libpng-dev librtmidi-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont jackd2 xvfb xauth xdotool midicsv python3 python3-mido
+  x11-apps
 )
 
 install_packages() {

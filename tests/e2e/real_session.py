@@ -1,0 +1,474 @@
+"""Runs the program on the real machine the way a user does and checks what
+the user would see, hear and find on disk.
+
+    real_session.py SCENARIO BINARY PEER CLOSER
+
+The program runs in a virtual X display (Xvfb) with a JACK server of the
+test's own (dummy driver); PEER (real_midi_peer) plays the MIDI keyboard into
+the program's input and listens to its output like a synth; keys go in with
+xdotool; CLOSER (real_close_window) asks the window to close as a window
+manager does.  Every screen check waits until the window shows exactly what
+the simulated machine shows after the same input, so the real paths (SDL
+window, JACK ports, files in a real directory) are held to the behaviour the
+headless tests pin down.
+
+Exit code 0 when the scenario passes, 1 with a message when it fails.  On a
+failure the screens and logs stay in the work directory the message names.
+"""
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import real_images  # noqa: E402
+
+SCREEN_WAIT_S = 30  # generous: a busy machine may start slowly
+ATTEMPTS = 3
+JACK_NAMES = ["stepstaff-e2e-%d" % i for i in range(3)]
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
+X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
+          "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
+          "home": "Home", "rollup": "Next", "rolldown": "Prior"}
+
+
+class Failure(Exception):
+    pass
+
+
+def x_key(name):
+    if name.startswith("f") and name[1:].isdigit():
+        return name.upper()
+    return X_KEYS.get(name, name)
+
+
+class Session:
+    """The processes of one run; stop() ends every one of them."""
+
+    def __init__(self, binary, peer, closer):
+        self.binary, self.peer_bin, self.closer = binary, peer, closer
+        self.dir = tempfile.mkdtemp(prefix="stepstaff_real_")
+        self.procs = []
+        self.jack_name = None
+        self.peer = None
+        self.peer_lines = queue.Queue()
+        self.received = []  # MIDI messages that reached the peer, as lists of bytes
+        self.program = None
+        self.wid = None
+        self.display = None
+        self.start_display()
+
+    # --- processes -------------------------------------------------------
+    def start_display(self):
+        """A virtual X display of the run's own.  Xvfb picks a free display
+        number itself (-displayfd), so parallel runs from other checkouts
+        never race for one as xvfb-run -a can."""
+        r, w = os.pipe()
+        log = open(os.path.join(self.dir, "xvfb.log"), "w")
+        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                    "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stdout=log,
+                   stderr=subprocess.STDOUT)
+        os.close(w)
+        number = b""
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start: " + self.read("xvfb.log"))
+        self.display = ":" + number.decode()
+
+    def spawn(self, args, **kw):
+        p = subprocess.Popen(args, cwd=self.dir, start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def x(self, args, **kw):
+        """Runs an X client on the run's display."""
+        return subprocess.run(args, env=self.env(), **kw)
+
+    def stop(self):
+        if self.peer and self.peer.poll() is None:
+            try:
+                self.peer.stdin.write("quit\n")
+                self.peer.stdin.flush()
+            except OSError:
+                pass
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.update({"STEPSTAFF_SCALE": "1", "JACK_NO_AUDIO_RESERVATION": "1",
+                    "DISPLAY": self.display})
+        if self.jack_name:
+            env["JACK_DEFAULT_SERVER"] = self.jack_name
+        env.update(extra)
+        return env
+
+    def start_jack(self):
+        """A JACK server under the first free name of a few fixed ones.
+        libjack keeps a machine-wide registry of only eight servers, and a
+        server that was killed leaves its entry behind until a server of the
+        same name starts, so names that change every run would fill it."""
+        for name in JACK_NAMES:
+            self.jack_name = name
+            log = open(os.path.join(self.dir, "jackd.log"), "w")
+            server = self.spawn(["jackd", "-n", name, "--no-realtime", "-d", "dummy",
+                                 "-r", "48000", "-p", "1024"], stdout=log,
+                                stderr=subprocess.STDOUT, env=self.env())
+            deadline = time.monotonic() + 15
+            while server.poll() is None and time.monotonic() < deadline:
+                if subprocess.run(["jack_lsp"], env=self.env(), capture_output=True).returncode == 0:
+                    # Answered by ours, not by another run's server of the name.
+                    time.sleep(0.3)
+                    if server.poll() is None:
+                        return
+                time.sleep(0.1)
+            if server.poll() is None:
+                raise Failure("the JACK server did not start: " + self.read("jackd.log"))
+        raise Failure("no JACK server could start: " + self.read("jackd.log"))
+
+    def start_peer(self):
+        self.peer = self.spawn([self.peer_bin, "qa_peer"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True, env=self.env())
+
+        def read():
+            for line in self.peer.stdout:
+                words = line.split()
+                if words and words[0] == "in":
+                    self.received.append([int(w, 16) for w in words[1:]])
+                else:
+                    self.peer_lines.put(line.strip())
+        threading.Thread(target=read, daemon=True).start()
+        self.expect_peer("ready")
+
+    def expect_peer(self, word):
+        try:
+            got = self.peer_lines.get(timeout=10)
+        except queue.Empty:
+            raise Failure("the MIDI peer did not say %r" % word)
+        if got != word:
+            raise Failure("the MIDI peer said %r, not %r" % (got, word))
+
+    def start_program(self, args=(), **env):
+        self.out = open(os.path.join(self.dir, "program.out"), "w")
+        self.err = open(os.path.join(self.dir, "program.err"), "w")
+        self.program = self.spawn([self.binary, *args], stdout=self.out, stderr=self.err,
+                                  env=self.env(**env))
+
+        def window():
+            if self.program.poll() is not None:
+                raise Failure("the program ended with code %d before its window appeared: %s"
+                              % (self.program.returncode, self.read("program.err")))
+            r = self.x(["xdotool", "search", "--onlyvisible", "--name", "^stepstaff$"],
+                               capture_output=True, text=True)
+            self.wid = r.stdout.split()[0] if r.stdout.split() else None
+            return self.wid is not None
+        self.wait_for(window, "the window titled stepstaff", SCREEN_WAIT_S)
+        self.x(["xdotool", "windowfocus", "--sync", self.wid], check=False)
+
+    def start_midi_program(self, args=()):
+        self.start_jack()
+        self.start_peer()
+        self.start_program(args, STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
+                           STEPSTAFF_MIDI_OUT="qa_peer")
+
+    def wait_exit(self, what, timeout=10):
+        try:
+            return self.program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after %s" % what)
+
+    # --- input -----------------------------------------------------------
+    def key(self, name):
+        """A key as the simulated machine's `key` names it; grph+ is held Alt."""
+        if name.startswith("grph+"):
+            self.x(["xdotool", "keydown", "alt"], check=True)
+            time.sleep(0.3)
+            self.x(["xdotool", "key", x_key(name[5:])], check=True)
+            time.sleep(0.6)
+            self.x(["xdotool", "keyup", "alt"], check=True)
+        else:
+            self.x(["xdotool", "key", x_key(name)], check=True)
+        time.sleep(0.1)
+
+    def midi(self, hexbytes):
+        self.peer.stdin.write("send %s\n" % hexbytes)
+        self.peer.stdin.flush()
+        self.expect_peer("sent")
+
+    # --- output ----------------------------------------------------------
+    def shot(self):
+        path = os.path.join(self.dir, "shot.xwd")
+        with open(path, "wb") as f:
+            self.x(["xwd", "-silent", "-id", self.wid], stdout=f, check=True)
+        return real_images.read_xwd(path)
+
+    def wait_screen(self, expected, label, region=None, poll_s=0.2):
+        """Waits until the window shows exactly the expected picture, or the
+        region (x, y, w, h) of it."""
+        deadline = time.monotonic() + SCREEN_WAIT_S
+        x, y, w, h = region or (0, 0, expected.width, expected.height)
+        while True:
+            got = self.shot()
+            if (got.width, got.height) == (expected.width, expected.height):
+                diff = real_images.differences(got, expected, x, y, w, h)
+                if not diff:
+                    keep = os.environ.get("STEPSTAFF_REAL_SHOTS")
+                    if keep:  # a folder to keep every matched screen in, for a look
+                        real_images.write_png(got, os.path.join(keep, label + ".png"))
+                    return got
+            if time.monotonic() > deadline or self.program.poll() is not None:
+                real_images.write_png(got, os.path.join(self.dir, label + ".real.png"))
+                real_images.write_png(expected, os.path.join(self.dir, label + ".sim.png"))
+                where = ("first at %s, %d pixels" % (diff[0], len(diff))
+                         if (got.width, got.height) == (expected.width, expected.height)
+                         else "size %dx%d" % (got.width, got.height))
+                raise Failure("screen %r differs from the simulated machine's (%s)"
+                              % (label, where))
+            time.sleep(poll_s)
+
+    def wait_for(self, predicate, what, timeout):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise Failure("timed out waiting for " + what)
+            time.sleep(0.1)
+
+    def read(self, name):
+        try:
+            with open(os.path.join(self.dir, name), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+
+class Reference:
+    """The same input on the simulated machine: its screens, MIDI log and files."""
+
+    def __init__(self, binary, steps, args=(), lead_ms=3000, **env):
+        self.dir = tempfile.mkdtemp(prefix="stepstaff_sim_")
+        lines, shots = ["wait %d" % lead_ms], []
+        for kind, value in steps:
+            if kind == "shot":
+                lines.append("shot %s.png" % value)
+                shots.append(value)
+            elif kind == "key":
+                lines.append("key " + value)
+            elif kind == "midi":
+                lines.append("midi " + value)
+            elif kind == "wait":
+                lines.append("wait %d" % value)
+            lines.append("wait 500")
+        lines.append("midiout midiout.txt")
+        with open(os.path.join(self.dir, "script.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        r = subprocess.run([binary, *args], cwd=self.dir, capture_output=True,
+                           env=dict(os.environ, STEPSTAFF_SCRIPT="script.txt", **env))
+        if r.returncode != 0:
+            raise Failure("the simulated run failed (%d): %s" % (r.returncode, r.stderr))
+        self.screens = {s: real_images.read_png(os.path.join(self.dir, s + ".png")) for s in shots}
+
+    def midi_bytes(self):
+        with open(os.path.join(self.dir, "midiout.txt")) as f:
+            return [int(line.split()[1], 16) for line in f if line.strip()]
+
+    def remove(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def play(session, reference, steps):
+    """Gives the real program the steps, checking each screen on the way."""
+    for kind, value in steps:
+        if kind == "shot":
+            session.wait_screen(reference.screens[value], value)
+        elif kind == "key":
+            session.key(value)
+        elif kind == "midi":
+            session.midi(value)
+        elif kind == "wait":
+            time.sleep(value / 1000)
+
+
+NOTE_HEADS = (52, 90, 20, 18)  # the chord's heads on the first staff, below the pointer
+CHORD = [("midi", "90 3C 64"), ("midi", "90 40 64"), ("midi", "90 43 64"),
+         ("midi", "80 3C 40"), ("midi", "80 40 40"), ("midi", "80 43 40")]
+START = [("shot", "selector"), ("key", "esc"), ("shot", "empty")]
+
+
+def scenario_draw(s, binary):
+    """A chord played on the MIDI input is drawn on the staff."""
+    steps = START + CHORD + [("shot", "chord")]
+    ref = Reference(binary, steps)
+    s.start_midi_program()
+    play(s, ref, steps)
+    # The chord really is there: the staff rows of track 1 changed.
+    empty, chord = ref.screens["empty"], ref.screens["chord"]
+    if not real_images.differences(empty, chord, 40, 37, 600, 114):
+        raise Failure("the simulated machine drew no chord; the comparison proves nothing")
+    ref.remove()
+
+
+def scenario_play(s, binary):
+    """f6 plays the entered chord to the MIDI output."""
+    steps = START + CHORD + [("shot", "chord"), ("key", "f6"), ("wait", 2000)]
+    ref = Reference(binary, steps)
+    want = ref.midi_bytes()
+    notes = [b for b in want if b & 0xF0 == 0x90]
+    if not notes:
+        raise Failure("the simulated machine played no note; the comparison proves nothing")
+    s.start_midi_program()
+    play(s, ref, steps)
+
+    def stream():
+        return [b for msg in s.received for b in msg]
+    try:
+        s.wait_for(lambda: len(stream()) >= len(want), "the played notes at the MIDI peer", 10)
+    except Failure:
+        pass
+    if stream() != want:
+        raise Failure("the MIDI peer received %s, the simulated machine sent %s"
+                      % (hexs(stream()), hexs(want)))
+    ref.remove()
+
+
+def hexs(bs):
+    return " ".join("%02X" % b for b in bs)
+
+
+def scenario_save_load(s, binary):
+    """f2 saves the chord as a Standard MIDI File; f1 loads it back."""
+    save = START + CHORD + [("shot", "chord"), ("key", "f2"), ("shot", "name_asked")]
+    save += [("key", c) for c in "chord"] + [("key", "enter"), ("shot", "saved")]
+    # The list is new_file, chord.mid, then the directories.
+    load = [("key", "f1"), ("shot", "load_selector"), ("key", "down"), ("key", "down"),
+            ("key", "enter"), ("shot", "loaded")]
+    ref = Reference(binary, save + load)
+    if real_images.differences(ref.screens["chord"], ref.screens["loaded"], *NOTE_HEADS) or \
+            not real_images.differences(ref.screens["empty"], ref.screens["loaded"], *NOTE_HEADS):
+        raise Failure("the simulated machine did not draw the loaded chord as it was entered")
+    s.start_midi_program()
+    play(s, ref, save)
+    path = os.path.join(s.dir, "chord.mid")
+    s.wait_for(lambda: os.path.exists(path), "chord.mid to be written", 10)
+    check_smf(path)
+    with open(path, "rb") as a, open(os.path.join(ref.dir, "chord.mid"), "rb") as b:
+        if a.read() != b.read():
+            raise Failure("the saved file differs from the simulated machine's")
+    play(s, ref, load)
+    ref.remove()
+
+
+def check_smf(path):
+    """An independent reader finds 16 tracks and the three notes of the chord."""
+    r = subprocess.run(["/usr/bin/python3", "-c", MIDO_CHECK, path], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Failure("%s is not the expected Standard MIDI File: %s%s" % (path, r.stdout, r.stderr))
+
+
+MIDO_CHECK = r"""
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+assert f.type == 1, "type %d" % f.type
+assert len(f.tracks) == 16, "%d tracks" % len(f.tracks)
+ons, offs, now = {}, {}, 0
+for track in f.tracks:
+    now = 0
+    for m in track:
+        now += m.time
+        if m.type == "note_on" and m.velocity > 0:
+            ons[m.note] = (now, m.velocity)
+        elif m.type in ("note_off", "note_on"):
+            offs[m.note] = now
+assert sorted(ons) == [60, 64, 67], "notes %s" % sorted(ons)
+assert all(on == (0, 100) for on in ons.values()), "note-ons %s" % ons
+assert len(set(offs.values())) == 1 and min(offs.values()) > 0, "note-offs %s" % offs
+"""
+
+
+def scenario_close(s, binary):
+    """Closing the window ends the program with exit code 0."""
+    ref = Reference(binary, START)
+    s.start_midi_program()
+    play(s, ref, START)
+    s.x([s.closer, s.wid], check=True)
+    rc = s.wait_exit("the window was closed")
+    if rc != 0:
+        raise Failure("exit code %d after closing the window: %s" % (rc, s.read("program.err")))
+    ref.remove()
+
+
+def scenario_no_midi(s, binary):
+    """With no ALSA sequencer and no JACK server the program starts, says that
+    there is no MIDI interface, and runs without MIDI."""
+    message = Reference(binary, [("shot", "message")], lead_ms=1500, STEPSTAFF_SIM_MIDI="none")
+    ref = Reference(binary, START + [("key", "grph+q")], STEPSTAFF_SIM_MIDI="none")
+    s.start_program(JACK_DEFAULT_SERVER="stepstaff-qa-absent-%d" % os.getpid())
+    # The message stands for a second on the top text row.  The pointer is
+    # left out: before the program first places it, it stands where the
+    # host's pointer is (the simulated one starts at the corner).
+    s.wait_screen(message.screens["message"], "message", region=(16, 0, 624, 16), poll_s=0.02)
+    play(s, ref, START + [("key", "grph+q")])
+    rc = s.wait_exit("GRPH+Q")
+    if rc != 0:
+        raise Failure("exit code %d after GRPH+Q without MIDI" % rc)
+    message.remove()
+    ref.remove()
+
+
+SCENARIOS = {"draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
+             "close": scenario_close, "no_midi": scenario_no_midi}
+
+
+def had_xruns(session):
+    """Whether the JACK server lost periods: on a loaded machine without
+    real-time scheduling a late client misses the events of a period."""
+    return "XRun" in session.read("jackd.log")
+
+
+def attempt(name, binary, peer, closer):
+    s = Session(binary, peer, closer)
+    try:
+        SCENARIOS[name](s, binary)
+    except Failure as e:
+        s.stop()
+        return "%s (work directory %s); program stderr: %s" % (e, s.dir, s.read("program.err")), \
+            had_xruns(s)
+    finally:
+        s.stop()
+    shutil.rmtree(s.dir, ignore_errors=True)
+    return None, False
+
+
+def main():
+    name, binary, peer, closer = sys.argv[1:5]
+    # The display's libraries keep allocations past exit; the program's own
+    # leaks are checked by the headless tests.
+    os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(1))
+    for _ in range(ATTEMPTS):
+        failure, xruns = attempt(name, binary, peer, closer)
+        if failure is None:
+            print("%s passed" % name)
+            return 0
+        print("FAIL %s: %s" % (name, failure))
+        if not xruns:
+            return 1
+        print("the JACK server lost periods during this run; trying again")
+    print("every run of %s lost JACK periods: the machine is too busy to tell" % name)
+    return SKIPPED
+
+
+if __name__ == "__main__":
+    sys.exit(main())
