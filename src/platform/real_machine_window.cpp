@@ -10,7 +10,6 @@ namespace stepstaff::platform {
 
 bool RealMachine::open_window(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Only drivers that show a window: left to itself, SDL falls back to an
   // invisible offscreen one when the display cannot be opened. An
