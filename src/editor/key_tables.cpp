@@ -32,7 +32,16 @@ void length_key(uint8_t key) { choose_length(9 - (key - 0x29)); }
 void gate_key(uint8_t key) { choose_gate(key - 0x1D + 1); }
 void octave_down(uint8_t) { disp_octave(-1); }
 void octave_up(uint8_t) { disp_octave(1); }
-void clear_text(uint8_t) { platform::con::clrscr(); }
+// Clears what commands printed over the score; the key labels, the status
+// band's texts and the bottom read-outs stay.
+void clear_text(uint8_t) {
+  namespace con = platform::con;
+  con::TextInfo was = con::info();
+  con::window(1, 3, 80, 24);
+  con::clrscr();
+  con::window(was.left, was.top, was.right, was.bottom);
+  con::gotoxy(was.cur_x, was.cur_y);
+}
 void cursor_left(uint8_t) {
   if (S_window != 1) decrement();
 }

@@ -12,6 +12,7 @@
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
+#include "midi/playback.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -73,6 +74,7 @@ int get_file(const char* file_name) {
     else message("%s can't load: %s\n", file_name, err.c_str());
     return -1;
   }
+  stop_playback();
   commit_song(song);
   if (song.shortened > 0) {
     char n[16];
@@ -135,6 +137,7 @@ bool name_for(const char* pick, const std::string& start, char* out) {
 }  // namespace
 
 void new_song() {
+  stop_playback();
   File_name[0] = 0;
   Name[0] = 0;
   reset_template();

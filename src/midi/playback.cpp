@@ -115,7 +115,7 @@ void SOUND_IN(int ch) {
   PlayTrack& p = Play[ch];
   uint8_t* ptr = p.pointer;
   if (!ptr) return;
-  if (*ptr == 0xFD) {
+  if (*ptr == 0xFD || *ptr == 0xFE) {  // end of track, or of the song: never walk past it
     end_track(p, ch);
     return;
   }
@@ -145,7 +145,7 @@ void SOUND_IN(int ch) {
     }
     if (!jumped) {
       ptr = inc_curd(ptr);
-      if (*ptr == 0xFD) {
+      if (*ptr == 0xFD || *ptr == 0xFE) {
         wait = static_cast<long>(Division) * 10;
         break;
       }
@@ -296,6 +296,10 @@ void tempo(int updown) {
   Tempo = t;
   set_interbul(t);
   tempo_report(1);
+}
+
+void stop_playback() {
+  if (AUTOPLAYF != 0) auto_play(0);
 }
 
 uint8_t* play_position(int ch) { return Play[ch].pointer; }

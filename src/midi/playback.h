@@ -38,6 +38,9 @@ void TIMER_INT();
 // The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
 // in full (the timer takes 32 bits).
 uint32_t timer_count(uint32_t tempo, int division, int priscall);
+// Stops playback if it runs, as a play key does: before the song is replaced,
+// since the play pointers would point into records that are gone.
+void stop_playback();
 // The record the current track's playback will interpret next, or null.
 uint8_t* play_position(int ch);
 void reset_playback();  // the start-up state (tests)

@@ -13,6 +13,8 @@
 #include "platform/sim_machine.h"
 #include "score/note_value.h"
 #include "editor/navigation.h"
+#include "platform/console.h"
+#include "score/status_line.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -278,6 +280,24 @@ TEST_F(LoopWithMidi, QuittingDuringPlaybackStopsItBeforeTheSongGoes) {
   EXPECT_TRUE(sim().timer().masked());
   EXPECT_EQ(CURD_TOP, nullptr);
   sim().advance_ms(200);  // no tick runs on the released block
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MainLoop, KClearsPrintedTextButKeepsLabelsAndReadouts) {
+  set_specialkey(0);
+  channel_report();
+  platform::con::gotoxy(4, 10);
+  platform::con::cputs("diagnostic");
+  script("key k\n");
+  passes_until(500);
+  EXPECT_EQ(row(9).find("diagnostic"), std::string::npos);
+  EXPECT_EQ(row(0).rfind(" load", 0), 0u);
+  EXPECT_NE(row(1).find("Trk  1"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "files/song_load.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -333,6 +334,22 @@ TEST_F(PlaybackTest, StopFromTheMasterReachesTheMainLoopAndGivesTheLineBack) {
   sim().inject_midi({0x90, 0x3C, 0x40});   // the keyboard is read again
   EXPECT_EQ(KEYBOAD() & 0xFF, 0xFF);       // the status byte
   EXPECT_EQ(KEYBOAD(), 0x403C);
+}
+
+TEST_F(PlaybackTest, ANewSongStopsPlaybackFirst) {
+  note(0, 60, 100, 0, 24);
+  auto_play(1);
+  ASSERT_EQ(AUTOPLAYF.load(), 1);
+  new_song();
+  EXPECT_EQ(AUTOPLAYF.load(), 0);
+  EXPECT_EQ(times(60, false).size(), 1u);  // silenced by the stop
+  sim().advance_ms(500);
+}
+
+TEST_F(PlaybackTest, APlayPointerAtTheEndOfTheSongEndsItsTrack) {
+  Play[15].pointer = get_topcurd(16);  // the end-of-song byte
+  SOUND_IN(15);
+  EXPECT_EQ(play_position(15), nullptr);
 }
 
 }  // namespace
