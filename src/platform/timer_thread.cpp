@@ -159,7 +159,7 @@ void TimerThread::run() {
     // after it.
     timer_grid::advance(grid, count_);
     fire(due);
-    if (!runnable()) paused = true;
+    if (!runnable() || fresh_grid_) paused = true;
   }
   finished_ = true;
 }
@@ -184,7 +184,7 @@ bool TimerThread::wait_runnable(timer_grid::Grid& grid, bool& have_grid) {
 
 bool TimerThread::sleep_until(int64_t deadline) {
   for (;;) {
-    if (stop_ || !runnable()) return false;
+    if (stop_ || !runnable() || fresh_grid_) return false;
     int64_t now = monotonic_ns();
     if (now >= deadline) return true;
     sleep_to(std::min(deadline, now + kSliceNs));

@@ -73,15 +73,16 @@ class TimerThread : public IntervalTimer {
   void run();
   // Parks until there is something to run; false when told to stop.
   bool wait_runnable(timer_grid::Grid& grid, bool& have_grid);
-  // Sleeps to the deadline; false when stopped, masked or uninstalled meanwhile.
+  // Sleeps to the deadline; false when stopped, masked, uninstalled or
+  // reinstalled meanwhile.
   bool sleep_until(int64_t deadline_ns);
   void fire(int64_t deadline_ns);
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::shared_ptr<std::function<void()>> handler_;
-  bool fresh_grid_ = true;  // a newly installed handler starts a new grid
   // Written under mutex_, read by the sleeping thread without it.
+  std::atomic<bool> fresh_grid_{true};  // a newly installed handler starts a new grid
   std::atomic<bool> has_handler_{false};
   std::atomic<bool> programmed_{false};
   std::atomic<bool> stop_{false};

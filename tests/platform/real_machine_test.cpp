@@ -167,6 +167,33 @@ TEST_F(RealMachineWindow, TheHostPointerFollowsTheProgramsWarpsOverTheWindow) {
   EXPECT_TRUE(events.empty());  // it reads back as where the program put it
 }
 
+TEST_F(RealMachineWindow, AfterAResizeThePointerMapsIntoTheLetterboxedPicture) {
+  SDL_WarpMouseGlobal(800, 600);
+  for (int i = 0; i < 200 && !SDL_GetMouseFocus(); ++i) m_->delay_ms(5);
+  SDL_Window* w = SDL_GetMouseFocus();
+  ASSERT_TRUE(w);
+  struct Case {
+    int win_w, win_h;  // the picture: 2x with bars, then shrunk to 320 x 200
+    int wx, wy, x, y;
+  } cases[] = {{1300, 900, 10 + 201, 50 + 101, 100, 50}, {320, 400, 50, 100 + 25, 100, 50}};
+  for (const auto& c : cases) {
+    SDL_SetWindowSize(w, c.win_w, c.win_h);
+    int ww = 0, wh = 0;
+    for (int i = 0; i < 200 && (ww != c.win_w || wh != c.win_h); ++i) {
+      m_->delay_ms(5);
+      SDL_GetWindowSize(w, &ww, &wh);
+    }
+    ASSERT_EQ(ww, c.win_w);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = c.wx;
+    ev.motion.y = c.wy;
+    push(ev);
+    EXPECT_EQ(pointer().x(), c.x) << c.win_w;
+    EXPECT_EQ(pointer().y(), c.y) << c.win_w;
+  }
+}
+
 TEST_F(RealMachineWindow, WaitingForInputEndsWhenAnotherThreadSignals) {
   std::thread t([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
