@@ -168,10 +168,17 @@ void wider_view() {
   draw_page_and_mark();
 }
 
+// A page keeps at least one tick: a coarse time base from a file would
+// otherwise reach a width of 0 before the scale reaches 768.
 void closer_view() {
   if (Step_size >= 768) return;
-  if (Tonty >= Top + Width / 2) Top += Width / 2;
+  int old = Step_size;
   Step_size = Step_size * 2 > 768 ? 768 : Step_size * 2;
+  if (page_width() < 1) {
+    Step_size = old;
+    return;
+  }
+  if (Tonty >= Top + Width / 2) Top += Width / 2;
   Width = page_width();
   draw_page_and_mark();
 }
