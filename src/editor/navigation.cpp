@@ -1,16 +1,16 @@
 // Moving the edit cursor between tracks, pages and bars, and the view keys.
 #include "editor/navigation.h"
 
+#include "editor/number_entry.h"
+#include "editor/text_box.h"
+#include "editor/view.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "platform/console.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
-#include "midi/playback.h"
-#include "midi/playback_state.h"
-#include "editor/number_entry.h"
-#include "editor/text_box.h"
-#include "platform/console.h"
-#include "editor/view.h"
 #include "song/song_info.h"
 #include "song/track.h"
 

@@ -3,9 +3,9 @@
 #include "editor/config.h"
 #include "editor/key_scan.h"
 #include "editor/main_loop.h"
-#include "midi/midi_driver.h"
 #include "editor/startup.h"
 #include "editor/text_box.h"
+#include "midi/midi_driver.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 
