@@ -138,9 +138,9 @@ void breakpoint_jump() {
 int phrase_change() {
   int16_t n = 0;
   {
-    TextBox box(24, 10, 32, 2);
+    TextBox box(24, 10, 32, 3);
     platform::con::cputs("phrase_jump :input phrase No");
-    platform::con::gotoxy(1, 2);
+    platform::con::gotoxy(2, 2);
     // A number too large for the field counts as no number.
     if (get_int(&n) < 0) n = 0;
   }
