@@ -30,11 +30,11 @@ import real_images  # noqa: E402
 
 SCREEN_WAIT_S = 30  # generous: a busy machine may start slowly
 ATTEMPTS = 3
-JACK_NAMES = ["stepstaff-e2e-%d" % i for i in range(3)]
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
           "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
           "home": "Home", "rollup": "Next", "rolldown": "Prior"}
+X_MODIFIERS = {"shift": "shift", "ctrl": "ctrl", "grph": "alt"}
 
 
 class Failure(Exception):
@@ -44,6 +44,8 @@ class Failure(Exception):
 def x_key(name):
     if name.startswith("f") and name[1:].isdigit():
         return name.upper()
+    if name.startswith("kp") and name[2:].isdigit():
+        return "KP_" + name[2:]
     return X_KEYS.get(name, name)
 
 
@@ -55,12 +57,14 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="stepstaff_real_")
         self.procs = []
         self.jack_name = None
+        self.jack = None
         self.peer = None
         self.peer_lines = queue.Queue()
         self.received = []  # MIDI messages that reached the peer, as lists of bytes
         self.program = None
         self.wid = None
         self.display = None
+        self.scale = 1  # window pixels per screen pixel
         self.start_display()
 
     # --- processes -------------------------------------------------------
@@ -70,7 +74,7 @@ class Session:
         never race for one as xvfb-run -a can."""
         r, w = os.pipe()
         log = open(os.path.join(self.dir, "xvfb.log"), "w")
-        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24",
                     "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stdout=log,
                    stderr=subprocess.STDOUT)
         os.close(w)
@@ -82,7 +86,10 @@ class Session:
         self.display = ":" + number.decode()
 
     def spawn(self, args, **kw):
-        p = subprocess.Popen(args, cwd=self.dir, start_new_session=True, **kw)
+        # setpriv (util-linux) sends the process SIGTERM when this script
+        # dies, however it dies (a test timeout kills it outright).
+        p = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", *args], cwd=self.dir,
+                             start_new_session=True, **kw)
         self.procs.append(p)
         return p
 
@@ -91,24 +98,29 @@ class Session:
         return subprocess.run(args, env=self.env(), **kw)
 
     def stop(self):
+        """Ends every process of the run.  The JACK server goes first: it
+        ends at once then, while after its clients have gone it takes
+        seconds, and a server that is killed leaves its entry in libjack's
+        machine-wide registry of only eight servers."""
         if self.peer and self.peer.poll() is None:
             try:
                 self.peer.stdin.write("quit\n")
                 self.peer.stdin.flush()
             except OSError:
                 pass
-        for p in reversed(self.procs):
+        rest = [p for p in reversed(self.procs) if p is not self.jack]
+        for p in ([self.jack] if self.jack else []) + rest:
             if p.poll() is None:
                 p.terminate()
                 try:
-                    p.wait(timeout=5)
+                    p.wait(timeout=30)
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
 
     def env(self, **extra):
         env = dict(os.environ)
-        env.update({"STEPSTAFF_SCALE": "1", "JACK_NO_AUDIO_RESERVATION": "1",
+        env.update({"STEPSTAFF_SCALE": str(self.scale), "JACK_NO_AUDIO_RESERVATION": "1",
                     "DISPLAY": self.display})
         if self.jack_name:
             env["JACK_DEFAULT_SERVER"] = self.jack_name
@@ -116,27 +128,18 @@ class Session:
         return env
 
     def start_jack(self):
-        """A JACK server under the first free name of a few fixed ones.
-        libjack keeps a machine-wide registry of only eight servers, and a
-        server that was killed leaves its entry behind until a server of the
-        same name starts, so names that change every run would fill it."""
-        for name in JACK_NAMES:
-            self.jack_name = name
-            log = open(os.path.join(self.dir, "jackd.log"), "w")
-            server = self.spawn(["jackd", "-n", name, "--no-realtime", "-d", "dummy",
-                                 "-r", "48000", "-p", "1024"], stdout=log,
-                                stderr=subprocess.STDOUT, env=self.env())
-            deadline = time.monotonic() + 15
-            while server.poll() is None and time.monotonic() < deadline:
-                if subprocess.run(["jack_lsp"], env=self.env(), capture_output=True).returncode == 0:
-                    # Answered by ours, not by another run's server of the name.
-                    time.sleep(0.3)
-                    if server.poll() is None:
-                        return
-                time.sleep(0.1)
-            if server.poll() is None:
-                raise Failure("the JACK server did not start: " + self.read("jackd.log"))
-        raise Failure("no JACK server could start: " + self.read("jackd.log"))
+        """A JACK server of the run's own name."""
+        self.jack_name = "stepstaff-e2e-%d" % os.getpid()
+        log = open(os.path.join(self.dir, "jackd.log"), "w")
+        self.jack = self.spawn(["jackd", "-n", self.jack_name, "--no-realtime", "-d", "dummy",
+                                "-r", "48000", "-p", "1024"], stdout=log,
+                               stderr=subprocess.STDOUT, env=self.env())
+        deadline = time.monotonic() + 15
+        while self.jack.poll() is None and time.monotonic() < deadline:
+            if subprocess.run(["jack_lsp"], env=self.env(), capture_output=True).returncode == 0:
+                return
+            time.sleep(0.1)
+        raise Failure("the JACK server did not start: " + self.read("jackd.log"))
 
     def start_peer(self):
         self.peer = self.spawn([self.peer_bin, "qa_peer"], stdin=subprocess.PIPE,
@@ -191,15 +194,20 @@ class Session:
 
     # --- input -----------------------------------------------------------
     def key(self, name):
-        """A key as the simulated machine's `key` names it; grph+ is held Alt."""
-        if name.startswith("grph+"):
-            self.x(["xdotool", "keydown", "alt"], check=True)
+        """A key as the simulated machine's `key` names it.  A modifier
+        (shift+, ctrl+, grph+ = Alt) is held around the key, long enough for
+        the editor's loop to see it held."""
+        *mods, key = name.split("+")
+        held = [X_MODIFIERS[m] for m in mods]
+        for m in held:
+            self.x(["xdotool", "keydown", m], check=True)
+        if held:
             time.sleep(0.3)
-            self.x(["xdotool", "key", x_key(name[5:])], check=True)
+        self.x(["xdotool", "key", x_key(key)], check=True)
+        if held:
             time.sleep(0.6)
-            self.x(["xdotool", "keyup", "alt"], check=True)
-        else:
-            self.x(["xdotool", "key", x_key(name)], check=True)
+        for m in reversed(held):
+            self.x(["xdotool", "keyup", m], check=True)
         time.sleep(0.1)
 
     def midi(self, hexbytes):
@@ -221,6 +229,8 @@ class Session:
         x, y, w, h = region or (0, 0, expected.width, expected.height)
         while True:
             got = self.shot()
+            if self.scale > 1:
+                got = got.shrink(self.scale)
             if (got.width, got.height) == (expected.width, expected.height):
                 diff = real_images.differences(got, expected, x, y, w, h)
                 if not diff:
@@ -420,13 +430,30 @@ def scenario_no_midi(s, binary):
     s.wait_screen(message.screens["message"], "message", region=(16, 0, 624, 16), poll_s=0.02)
     play(s, ref, START + [("key", "grph+q")])
     rc = s.wait_exit("GRPH+Q")
+    if "no MIDI board" not in s.read("program.err"):
+        raise Failure("the terminal was not told why there is no MIDI: %r" % s.read("program.err"))
     if rc != 0:
         raise Failure("exit code %d after GRPH+Q without MIDI" % rc)
     message.remove()
     ref.remove()
 
 
-SCENARIOS = {"draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
+def scenario_late_jack(s, binary):
+    """Started before the JACK server, the program takes MIDI once the server
+    runs and CTRL+keypad 9 resets the board."""
+    steps = START + [("key", "ctrl+kp9")] + CHORD + [("shot", "chord")]
+    ref = Reference(binary, steps)
+    s.jack_name = "stepstaff-e2e-%d" % os.getpid()
+    s.start_program(STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
+                    STEPSTAFF_MIDI_OUT="qa_peer")
+    play(s, ref, START)
+    s.start_jack()
+    s.start_peer()
+    play(s, ref, steps[len(START):])
+    ref.remove()
+
+
+SCENARIOS = {"late_jack": scenario_late_jack, "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
              "close": scenario_close, "no_midi": scenario_no_midi}
 
 
