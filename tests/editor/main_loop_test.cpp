@@ -302,3 +302,21 @@ TEST_F(MainLoop, KClearsPrintedTextButKeepsLabelsAndReadouts) {
 
 }  // namespace
 }  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MainLoop, AHeldCtrlCommandRunsOnce) {
+  uint8_t kp9 = *platform::scan_code_of("kp9");
+  sim().schedule(0, [this] { sim().key_down(platform::scan::kCtrlKey); });
+  sim().schedule(100'000, [this, kp9] { sim().key_down(kp9); });
+  sim().schedule(3'000'000, [this, kp9] {
+    sim().key_up(kp9);
+    sim().key_up(platform::scan::kCtrlKey);
+  });
+  passes_until(4000);
+  EXPECT_EQ(Loop.dispatches, 1u);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
