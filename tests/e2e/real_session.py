@@ -34,7 +34,12 @@ DEFAULT_SCALE = 2  # the window's size when STEPSTAFF_SCALE is not set
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
           "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
-          "home": "Home", "rollup": "Next", "rolldown": "Prior"}
+          "home": "Home", "help": "End", "rollup": "Next", "rolldown": "Prior",
+          "ins": "Insert", "tab": "Tab", "xfer": "F12", "nfer": "F11",
+          # PC-98 keys by where they sit on a US keyboard
+          "-": "minus", "^": "equal", "@": "bracketleft", "[": "bracketright",
+          ";": "semicolon", ":": "apostrophe", "]": "backslash", ",": "comma",
+          ".": "period", "/": "slash"}
 X_MODIFIERS = {"shift": "shift", "ctrl": "ctrl", "grph": "alt"}
 
 
@@ -466,6 +471,36 @@ def scenario_no_midi(s, binary):
     ref.remove()
 
 
+# Editing keys as a user types them, each followed by a look at the screen:
+# PC-98 keys by position (@ and [ are the keys right of P), SHIFT, GRPH.
+EDIT_KEYS = ["@", "[", "shift+f3", "shift+f4", "rollup", "rolldown", "shift+rollup",
+             "shift+rolldown", "home", "left", "right", "shift+f8", "shift+f9", "f4", "f4",
+             "shift+f1", "shift+f2", "bs"]
+
+
+def scenario_keys(s, binary):
+    """The editing keys reach their commands through the window; GRPH+O takes
+    the MIDI shift key from the keyboard; a typed name with SHIFT and - is
+    the saved file's name."""
+    steps = START + CHORD + [("shot", "chord")]
+    for i, k in enumerate(EDIT_KEYS):
+        steps += [("key", k), ("shot", "key%02d" % i)]
+    steps += [("key", "grph+o"), ("shot", "press_right_key"), ("midi", "90 30 40"),
+              ("midi", "80 30 40"), ("shot", "configured")]
+    steps += [("key", "f2"), ("shot", "name_asked")]
+    steps += [("key", k) for k in ("shift+s", "o", "n", "g", "-", "2")]
+    steps += [("shot", "typed"), ("key", "enter"), ("shot", "saved")]
+    ref = Reference(binary, steps)
+    s.start_midi_program()
+    play(s, ref, steps)
+    s.wait_for(lambda: os.path.exists(os.path.join(s.dir, "Song-2.mid")),
+               "Song-2.mid to be written", 10)
+    with open(os.path.join(s.dir, "MCONFIG.MS"), "rb") as f:
+        if f.read() != b"\x30":
+            raise Failure("MCONFIG.MS does not hold the played key 30h")
+    ref.remove()
+
+
 def scenario_late_jack(s, binary):
     """Started before the JACK server, the program takes MIDI once the server
     runs and CTRL+keypad 9 resets the board."""
@@ -481,7 +516,7 @@ def scenario_late_jack(s, binary):
     ref.remove()
 
 
-SCENARIOS = {"late_jack": scenario_late_jack, "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
+SCENARIOS = {"late_jack": scenario_late_jack, "keys": scenario_keys, "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
              "close": scenario_close, "no_midi": scenario_no_midi}
 
 
