@@ -30,6 +30,7 @@ import real_images  # noqa: E402
 
 SCREEN_WAIT_S = 30  # generous: a busy machine may start slowly
 ATTEMPTS = 3
+DEFAULT_SCALE = 2  # the window's size when STEPSTAFF_SCALE is not set
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
           "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
@@ -120,8 +121,10 @@ class Session:
 
     def env(self, **extra):
         env = dict(os.environ)
-        env.update({"STEPSTAFF_SCALE": str(self.scale), "JACK_NO_AUDIO_RESERVATION": "1",
-                    "DISPLAY": self.display})
+        env.update({"JACK_NO_AUDIO_RESERVATION": "1", "DISPLAY": self.display})
+        env.pop("STEPSTAFF_SCALE", None)
+        if self.scale != DEFAULT_SCALE:
+            env["STEPSTAFF_SCALE"] = str(self.scale)
         if self.jack_name:
             env["JACK_DEFAULT_SERVER"] = self.jack_name
         env.update(extra)
@@ -210,6 +213,18 @@ class Session:
             self.x(["xdotool", "keyup", m], check=True)
         time.sleep(0.1)
 
+    def mouse(self, x, y):
+        """The host pointer to screen pixel (x, y) of the window."""
+        self.x(["xdotool", "mousemove", "--window", self.wid,
+                str(x * self.scale), str(y * self.scale)], check=True)
+        time.sleep(0.1)
+
+    def click(self):
+        self.x(["xdotool", "mousedown", "1"], check=True)
+        time.sleep(0.03)
+        self.x(["xdotool", "mouseup", "1"], check=True)
+        time.sleep(0.25)
+
     def midi(self, hexbytes):
         self.peer.stdin.write("send %s\n" % hexbytes)
         self.peer.stdin.flush()
@@ -279,6 +294,10 @@ class Reference:
                 lines.append("midi " + value)
             elif kind == "wait":
                 lines.append("wait %d" % value)
+            elif kind == "mouse":
+                lines.append("mouse %d %d" % value)
+            elif kind == "click":
+                lines.append("click left %d %d" % value)
             lines.append("wait 500")
         lines.append("midiout midiout.txt")
         with open(os.path.join(self.dir, "script.txt"), "w") as f:
@@ -308,8 +327,14 @@ def play(session, reference, steps):
             session.midi(value)
         elif kind == "wait":
             time.sleep(value / 1000)
+        elif kind == "mouse":
+            session.mouse(*value)
+        elif kind == "click":
+            session.mouse(*value)
+            session.click()
 
 
+CHORD_MID = (260, 74)  # the second line of the file selector
 NOTE_HEADS = (52, 90, 20, 18)  # the chord's heads on the first staff, below the pointer
 CHORD = [("midi", "90 3C 64"), ("midi", "90 40 64"), ("midi", "90 43 64"),
          ("midi", "80 3C 40"), ("midi", "80 40 40"), ("midi", "80 43 40")]
@@ -357,16 +382,19 @@ def hexs(bs):
 
 
 def scenario_save_load(s, binary):
-    """f2 saves the chord as a Standard MIDI File; f1 loads it back."""
+    """f2 saves the chord as a Standard MIDI File; f1 and a click on its name
+    load it back.  In a window of the default size, so the pointer is
+    mapped from a scaled window."""
     save = START + CHORD + [("shot", "chord"), ("key", "f2"), ("shot", "name_asked")]
     save += [("key", c) for c in "chord"] + [("key", "enter"), ("shot", "saved")]
     # The list is new_file, chord.mid, then the directories.
-    load = [("key", "f1"), ("shot", "load_selector"), ("key", "down"), ("key", "down"),
-            ("key", "enter"), ("shot", "loaded")]
+    load = [("key", "f1"), ("shot", "load_selector"), ("mouse", CHORD_MID), ("shot", "hover"),
+            ("click", CHORD_MID), ("shot", "loaded")]
     ref = Reference(binary, save + load)
     if real_images.differences(ref.screens["chord"], ref.screens["loaded"], *NOTE_HEADS) or \
             not real_images.differences(ref.screens["empty"], ref.screens["loaded"], *NOTE_HEADS):
         raise Failure("the simulated machine did not draw the loaded chord as it was entered")
+    s.scale = DEFAULT_SCALE
     s.start_midi_program()
     play(s, ref, save)
     path = os.path.join(s.dir, "chord.mid")
