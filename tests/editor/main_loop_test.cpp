@@ -18,6 +18,7 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "mouse/mouse_driver.h"
 #include "song/song_info.h"
 
 namespace stepstaff::test {
@@ -316,6 +317,22 @@ TEST_F(MainLoop, AHeldCtrlCommandRunsOnce) {
   });
   passes_until(4000);
   EXPECT_EQ(Loop.dispatches, 1u);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MainLoop, MouseEventsDoNotWaitForALaterDialog) {
+  Mousef = 1;
+  INIT_MOUSE();
+  script("click left 300 200\nclick left 310 210\nwait 500\n");
+  passes_until(1500);
+  EXPECT_EQ(mouse_waiting(), 0);
+  CLOSE_MOUSE();
+  Mousef = -2;
 }
 
 }  // namespace
