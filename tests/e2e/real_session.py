@@ -16,7 +16,9 @@ Exit code 0 when the scenario passes, 1 with a message when it fails.  On a
 failure the screens and logs stay in the work directory the message names.
 """
 import os
+import pty
 import queue
+import select
 import shutil
 import signal
 import subprocess
@@ -24,6 +26,7 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_images  # noqa: E402
@@ -64,6 +67,7 @@ class Session:
         self.procs = []
         self.jack_name = None
         self.jack = None
+        self.serial = None  # the pty end that stands for the MIDI cable
         self.peer = None
         self.peer_lines = queue.Queue()
         self.received = []  # MIDI messages that reached the peer, as lists of bytes
@@ -231,9 +235,33 @@ class Session:
         time.sleep(0.25)
 
     def midi(self, hexbytes):
+        if self.serial is not None:
+            os.write(self.serial, bytes(int(b, 16) for b in hexbytes.split()))
+            return
         self.peer.stdin.write("send %s\n" % hexbytes)
         self.peer.stdin.flush()
         self.expect_peer("sent")
+
+    def start_serial_program(self):
+        """The program on the serial port (letter r), a pty whose other end
+        stands for the MIDI cable."""
+        self.serial, other = pty.openpty()
+        tty.setraw(self.serial)
+        self.start_program(("r",), STEPSTAFF_SERIAL=os.ttyname(other))
+        os.close(other)
+
+    def serial_bytes(self):
+        """What the program has sent on the serial port so far."""
+        got = bytearray()
+        while select.select([self.serial], [], [], 0)[0]:
+            try:
+                chunk = os.read(self.serial, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            got += chunk
+        return got
 
     # --- output ----------------------------------------------------------
     def shot(self):
@@ -501,6 +529,25 @@ def scenario_keys(s, binary):
     ref.remove()
 
 
+def scenario_serial(s, binary):
+    """With the letter r the serial port is the MIDI interface: a chord
+    played into it is drawn and f6 plays it out of it."""
+    steps = START + CHORD + [("shot", "chord"), ("key", "f6"), ("wait", 2000)]
+    ref = Reference(binary, steps, args=("r",))
+    want = ref.midi_bytes()
+    s.start_serial_program()
+    got = bytearray()
+    for step in steps:
+        play(s, ref, [step])
+        got += s.serial_bytes()  # read as it comes, so the pty never fills
+    s.wait_for(lambda: got.extend(s.serial_bytes()) or len(got) >= len(want),
+               "the played notes on the serial port", 10)
+    if list(got) != want:
+        raise Failure("the serial port gave %s, the simulated machine sent %s"
+                      % (hexs(got), hexs(want)))
+    ref.remove()
+
+
 def scenario_late_jack(s, binary):
     """Started before the JACK server, the program takes MIDI once the server
     runs and CTRL+keypad 9 resets the board."""
@@ -516,7 +563,8 @@ def scenario_late_jack(s, binary):
     ref.remove()
 
 
-SCENARIOS = {"late_jack": scenario_late_jack, "keys": scenario_keys, "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
+SCENARIOS = {"late_jack": scenario_late_jack, "keys": scenario_keys, "serial": scenario_serial,
+             "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
              "close": scenario_close, "no_midi": scenario_no_midi}
 
 
