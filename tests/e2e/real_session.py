@@ -131,7 +131,9 @@ class Session:
     def env(self, **extra):
         env = dict(os.environ)
         env.update({"JACK_NO_AUDIO_RESERVATION": "1", "DISPLAY": self.display})
-        env.pop("STEPSTAFF_SCALE", None)
+        for name in ("STEPSTAFF_SCALE", "STEPSTAFF_MIDI_API", "STEPSTAFF_MIDI_IN",
+                     "STEPSTAFF_MIDI_OUT", "STEPSTAFF_SERIAL", "STEPSTAFF_SCRIPT"):
+            env.pop(name, None)  # the settings of whoever runs the tests
         if self.scale != DEFAULT_SCALE:
             env["STEPSTAFF_SCALE"] = str(self.scale)
         if self.jack_name:
@@ -192,11 +194,17 @@ class Session:
         self.wait_for(window, "the window titled stepstaff", SCREEN_WAIT_S)
         self.x(["xdotool", "windowfocus", "--sync", self.wid], check=False)
 
-    def start_midi_program(self, args=()):
+    def start_midi_program(self, args=(), settings=True):
+        """The program on the JACK server with the peer as keyboard and synth:
+        named in the settings, or (settings False) found by the program
+        itself, the ALSA sequencer being absent here."""
         self.start_jack()
         self.start_peer()
-        self.start_program(args, STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
-                           STEPSTAFF_MIDI_OUT="qa_peer")
+        env = {}
+        if settings:
+            env = dict(STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
+                       STEPSTAFF_MIDI_OUT="qa_peer")
+        self.start_program(args, **env)
 
     def wait_exit(self, what, timeout=10):
         try:
@@ -388,14 +396,15 @@ def scenario_draw(s, binary):
 
 
 def scenario_play(s, binary):
-    """f6 plays the entered chord to the MIDI output."""
+    """f6 plays the entered chord to the MIDI output.  Nothing is set: the
+    program finds the JACK server and the other program's ports itself."""
     steps = START + CHORD + [("shot", "chord"), ("key", "f6"), ("wait", 2000)]
     ref = Reference(binary, steps)
     want = ref.midi_bytes()
     notes = [b for b in want if b & 0xF0 == 0x90]
     if not notes:
         raise Failure("the simulated machine played no note; the comparison proves nothing")
-    s.start_midi_program()
+    s.start_midi_program(settings=False)
     play(s, ref, steps)
 
     def stream():
