@@ -59,7 +59,14 @@ void midi_input_switch(uint8_t) {
   EDITF = ~EDITF.load();
   special_key(4, EDITF);
 }
-void reset_board(uint8_t) { set_midi_boad(); }
+// A board that was missing at start-up (a JACK server started after the
+// program) is taken into use when it answers now, as start-up would have.
+void reset_board(uint8_t) {
+  if (set_midi_boad() != 0 || MIDI_IF != 0) return;
+  set_port_table(2);
+  SET_MIDI_INT();
+  MIDI_IF = 2;
+}
 void play_from_start(uint8_t) { auto_play(1); }
 void play_continue(uint8_t) { auto_play(3); }
 void play_track(uint8_t) { auto_play(2); }
