@@ -23,8 +23,11 @@ namespace {
 
 bool timer_owned = false;  // playback runs on the interval timer (modes 1-3)
 
-
 int priscall_for(int division) { return division <= 24 ? 4 : division <= 48 ? 2 : 1; }
+
+void clear_slots(PlayTrack& p) {
+  for (int i = 0; i < 8; ++i) p.note[i] = 0, p.gt[i] = 0;
+}
 
 // A note ends its slot's gate: off now, slot free.
 void release_slot(PlayTrack& p, int ch, int slot) {
@@ -172,10 +175,7 @@ void TIMER_INT() {
       PlayTrack& p = Play[ch];
       if (!p.pointer) continue;
       for (int i = 0; i < 8; ++i)
-        if (p.gt[i] != 0 && --p.gt[i] == 0) {
-          SOUND_WRITE(p.note[i], 0, ch);
-          p.note[i] = 0;
-        }
+        if (p.gt[i] != 0 && --p.gt[i] == 0) release_slot(p, ch, i);
       if (--p.st == 0) SOUND_IN(ch);
     }
   }
@@ -219,7 +219,7 @@ void play(int mode) {
     init_repeat();
     for (int ch = 0; ch < 16; ++ch) {
       PlayTrack& p = Play[ch];
-      for (int i = 0; i < 8; ++i) p.note[i] = 0, p.gt[i] = 0;
+      clear_slots(p);
       p.repeat = get_topcurd(ch);
       p.tonty = 0;
       SOUND_IN(ch);
@@ -254,8 +254,7 @@ void end_play() {
   platform::IrqGuard g;
   all_off();
   // Notes cut by the stop are over; a continue strikes its records afresh.
-  for (auto& p : Play)
-    for (int i = 0; i < 8; ++i) p.note[i] = 0, p.gt[i] = 0;
+  for (auto& p : Play) clear_slots(p);
 }
 
 void auto_play(int mode) {
@@ -309,7 +308,7 @@ void reset_playback() {
   for (auto& p : Play) {
     p.pointer = nullptr;
     p.st = 0;
-    for (int i = 0; i < 8; ++i) p.note[i] = 0, p.gt[i] = 0;
+    clear_slots(p);
     p.repeat = nullptr;
     p.tonty = 0;
   }
