@@ -18,8 +18,6 @@ namespace stepstaff {
 
 namespace {
 
-uint8_t* end_of_track(int ch) { return get_topcurd(ch + 1) - 1; }
-
 uint32_t page_of(uint32_t tick) { return tick / Width * Width; }
 
 // The cursor to the first time position of the current track at or after

@@ -27,7 +27,6 @@ namespace {
 constexpr int kPaletteTop = 379;
 constexpr int kPaletteBottom = 399;
 constexpr uint8_t kForceBoth = 0xFF;
-constexpr uint8_t kEndOfTrack = 0xFD;
 
 std::vector<uint8_t> cursol_image;
 

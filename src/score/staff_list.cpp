@@ -16,7 +16,6 @@ void (*Mark_on)(long xn, const uint8_t* curd) = nullptr;
 
 namespace {
 
-constexpr uint8_t kEndOfTrack = 0xFD;
 constexpr uint8_t kRepeatEnd = 0xF4;
 constexpr uint8_t kRepeatStart = 0xF5;
 

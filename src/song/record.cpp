@@ -10,8 +10,6 @@ namespace stepstaff {
 
 namespace {
 
-constexpr uint8_t kEndOfTrack = 0xFD;
-constexpr uint8_t kEndOfSong = 0xFE;
 
 bool is_long_status(uint8_t b) { return b == 0xF0 || b == 0xF7 || b == 0xFF; }
 

@@ -23,6 +23,9 @@ struct ONP {
   int8_t onp = 0;     // note value 0-9 of the time position's length
 };
 
+constexpr uint8_t kEndOfTrack = 0xFD;
+constexpr uint8_t kEndOfSong = 0xFE;
+
 constexpr uint32_t kMaxStep = 0x0FFFFFFF;  // four VLQ bytes
 constexpr uint16_t kMaxGate = 0x3FFF;      // two gate bytes
 // The leading part (status, meta type, length, data) must fit a two-byte

@@ -106,6 +106,8 @@ uint8_t* get_topcurd(int ch) {
 
 uint8_t* song_end() { return get_topcurd(16); }
 
+uint8_t* end_of_track(int ch) { return get_topcurd(ch + 1) - 1; }
+
 int track_of(const uint8_t* curd) {
   const uint8_t* next = CURD_TOP;
   for (int k = 0; k < 16; ++k) {

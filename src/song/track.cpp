@@ -9,8 +9,6 @@ namespace stepstaff {
 
 namespace {
 
-constexpr uint8_t kEndOfTrack = 0xFD;
-constexpr uint8_t kEndOfSong = 0xFE;
 
 bool at_end(const uint8_t* curd) { return *curd == kEndOfTrack || *curd == kEndOfSong; }
 
@@ -78,7 +76,7 @@ uint8_t* go_ctrl(uint8_t* curd) { return skip_leading(curd, 0xF0); }
 
 uint32_t get_tonty(uint8_t* curd) {
   uint8_t* p = get_topcurd(Ch);
-  const uint8_t* track_end = get_topcurd(Ch + 1) - 1;
+  const uint8_t* track_end = end_of_track(Ch);
   uint32_t t = 0;
   while (p < curd && p < track_end) {
     t += static_cast<uint32_t>(get_step(p));
@@ -90,7 +88,7 @@ uint32_t get_tonty(uint8_t* curd) {
 int get_curd(uint32_t total, int ch) {
   if (ch < 0 || ch > 15) return 3;
   uint8_t* p = get_topcurd(ch);
-  const uint8_t* track_end = get_topcurd(ch + 1) - 1;
+  const uint8_t* track_end = end_of_track(ch);
   if (*p == kEndOfTrack) {
     Cp = CurdPos{p, 0};
     return total == 0 ? 2 : 3;
@@ -124,7 +122,7 @@ void del_step(uint8_t* curd) {
   if (at_end(curd)) return;
   platform::IrqGuard lock;
   int k = track_of(curd);
-  long n = time_position_bytes(curd, get_topcurd(k + 1) - 1);
+  long n = time_position_bytes(curd, end_of_track(k));
   if (n > 0 && data_move(curd, static_cast<int>(-n)))
     Data_width[k] = static_cast<uint16_t>(Data_width[k] - n);
 }

@@ -44,6 +44,7 @@ void init_buffer();
 
 uint8_t* get_topcurd(int ch);   // ch 0-16; 16 gives the 0xFE byte
 uint8_t* song_end();            // the 0xFE byte
+uint8_t* end_of_track(int ch);  // track ch's 0xFD byte (ch 0-15)
 uint8_t* inc_curd(uint8_t* curd);
 uint8_t* dec_curd(uint8_t* curd);
 uint8_t* inc_step(uint8_t* curd);
