@@ -2,20 +2,20 @@
 
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
+#include "editor/startup.h"
+#include "editor/step_entry.h"
+#include "editor/view.h"
+#include "files/song_load.h"
+#include "files/song_save.h"
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
-#include "midi/playback.h"
-#include "midi/playback_state.h"
-#include "files/song_load.h"
-#include "files/song_save.h"
-#include "editor/startup.h"
-#include "editor/step_entry.h"
-#include "editor/view.h"
-#include "midi/midi_driver.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 
 namespace stepstaff {
 
@@ -32,7 +32,16 @@ void length_key(uint8_t key) { choose_length(9 - (key - 0x29)); }
 void gate_key(uint8_t key) { choose_gate(key - 0x1D + 1); }
 void octave_down(uint8_t) { disp_octave(-1); }
 void octave_up(uint8_t) { disp_octave(1); }
-void clear_text(uint8_t) { platform::con::clrscr(); }
+// Clears what commands printed over the score; the key labels, the status
+// band's texts and the bottom read-outs stay.
+void clear_text(uint8_t) {
+  namespace con = platform::con;
+  con::TextInfo was = con::info();
+  con::window(1, 3, 80, 24);
+  con::clrscr();
+  con::window(was.left, was.top, was.right, was.bottom);
+  con::gotoxy(was.cur_x, was.cur_y);
+}
 void cursor_left(uint8_t) {
   if (S_window != 1) decrement();
 }
@@ -50,7 +59,14 @@ void midi_input_switch(uint8_t) {
   EDITF = ~EDITF.load();
   special_key(4, EDITF);
 }
-void reset_board(uint8_t) { set_midi_boad(); }
+// A board that was missing at start-up (a JACK server started after the
+// program) is taken into use when it answers now, as start-up would have.
+void reset_board(uint8_t) {
+  if (set_midi_boad() != 0 || MIDI_IF != 0) return;
+  set_port_table(2);
+  SET_MIDI_INT();
+  MIDI_IF = 2;
+}
 void play_from_start(uint8_t) { auto_play(1); }
 void play_continue(uint8_t) { auto_play(3); }
 void play_track(uint8_t) { auto_play(2); }

@@ -5,20 +5,21 @@
 #include "editor/midi_filter.h"
 #include "editor/navigation.h"
 #include "editor/pending_parts.h"
+#include "editor/step_entry.h"
+#include "editor/view.h"
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "midi/recording_state.h"
+#include "mouse/mouse_driver.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "screen/window.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
-#include "midi/playback.h"
-#include "midi/playback_state.h"
-#include "midi/recording_state.h"
-#include "midi/midi_driver.h"
-#include "mouse/mouse_driver.h"
-#include "editor/step_entry.h"
-#include "editor/view.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -123,6 +124,9 @@ void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)(), bool hid
 void keyboard_part(bool midi_waits) {
   Loop.shift = shift_code() & 0xF9;
   uint16_t key = KEY_SCAN(KEY, !midi_waits);
+  // No mouse command is built yet: the loop still takes the mouse's events,
+  // so a dialog opened later never acts on a stale click.
+  if (Mousef == 1) clear_mouse_buffer();
   if (key != KEY) Loop.num = 0;
   if (Loop.shift == 0 && (Loop.pshift == sb::kGrph || Loop.pshift == sb::kCtrl)) clear_dialog();
   switch (Loop.shift) {

@@ -1,16 +1,16 @@
 // Moving the edit cursor between tracks, pages and bars, and the view keys.
 #include "editor/navigation.h"
 
+#include "editor/number_entry.h"
+#include "editor/text_box.h"
+#include "editor/view.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "platform/console.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
-#include "midi/playback.h"
-#include "midi/playback_state.h"
-#include "editor/number_entry.h"
-#include "editor/text_box.h"
-#include "platform/console.h"
-#include "editor/view.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -138,9 +138,9 @@ void breakpoint_jump() {
 int phrase_change() {
   int16_t n = 0;
   {
-    TextBox box(24, 10, 32, 2);
+    TextBox box(24, 10, 32, 3);
     platform::con::cputs("phrase_jump :input phrase No");
-    platform::con::gotoxy(1, 2);
+    platform::con::gotoxy(2, 2);
     // A number too large for the field counts as no number.
     if (get_int(&n) < 0) n = 0;
   }
@@ -168,10 +168,17 @@ void wider_view() {
   draw_page_and_mark();
 }
 
+// A page keeps at least one tick: a coarse time base from a file would
+// otherwise reach a width of 0 before the scale reaches 768.
 void closer_view() {
   if (Step_size >= 768) return;
-  if (Tonty >= Top + Width / 2) Top += Width / 2;
+  int old = Step_size;
   Step_size = Step_size * 2 > 768 ? 768 : Step_size * 2;
+  if (page_width() < 1) {
+    Step_size = old;
+    return;
+  }
+  if (Tonty >= Top + Width / 2) Top += Width / 2;
   Width = page_width();
   draw_page_and_mark();
 }

@@ -1,11 +1,11 @@
 // Drawing the page and the cursor mark.
 #include "editor/navigation.h"
+#include "editor/view.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "screen/color.h"
-#include "editor/view.h"
 #include "screen/gdriver.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -3,9 +3,9 @@
 #include "editor/config.h"
 #include "editor/key_scan.h"
 #include "editor/main_loop.h"
-#include "midi/midi_driver.h"
 #include "editor/startup.h"
 #include "editor/text_box.h"
+#include "midi/midi_driver.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 
@@ -31,14 +31,14 @@ int wait_for_midi_key() {
 }  // namespace
 
 void set_config() {
-  TextBox box(26, 10, 28, 2);
+  TextBox box(26, 10, 28, 3);
   con::cputs("press right key");
   int key = wait_for_midi_key();
   if (key < 0) return;
   MCTRL = static_cast<uint8_t>(key);
   if (!write_config(MCTRL)) {
     // The key stays in use until the program ends.
-    con::gotoxy(1, 2);
+    con::gotoxy(2, 2);
     con::cputs("can't write MCONFIG.MS");
     platform::machine().delay_ms(1500);
   }

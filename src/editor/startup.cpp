@@ -10,23 +10,23 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/options.h"
-#include "score/accidentals.h"
-#include "score/note_palette.h"
-#include "score/staff.h"
-#include "score/status_line.h"
-#include "midi/playback.h"
-#include "midi/playback_state.h"
-#include "files/song_load.h"
-#include "files/song_save.h"
-#include "screen/color.h"
-#include "midi/midi_driver.h"
-#include "mouse/mouse_driver.h"
 #include "editor/text_box.h"
 #include "editor/view.h"
+#include "files/song_load.h"
+#include "files/song_save.h"
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "score/accidentals.h"
+#include "score/note_palette.h"
 #include "score/note_value.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "screen/color.h"
 #include "screen/gdriver.h"
 #include "song/song_info.h"
 #include "song/track.h"
@@ -62,7 +62,7 @@ bool try_malloc(long bytes) {
 
 void quit_from_window() { endp(); }
 
-void allocate(const StartOptions&) {
+void allocate() {
   Work_area = static_cast<uint8_t*>(std::malloc(kWorkAreaSize));
   if (!Work_area) out_of_memory();
   mark("0 ");
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     platform::machine().exit_program(0);
   }
   StartOptions opts = parse_options(argc - 1, argv + 1);
-  allocate(opts);
+  allocate();
   con::cursor_visible(false);
   Color = color_scheme(opts);
   set_color(Color);

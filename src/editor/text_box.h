@@ -8,7 +8,8 @@ namespace stepstaff {
 
 class TextBox {
  public:
-  // Top-left cell and size in cells; text starts at column 2, row 1.
+  // Top-left cell and size in cells; text starts at column 2 (inside the
+  // frame) of row 1, the title row.
   TextBox(int x, int y, int w, int h);
   ~TextBox();
   TextBox(const TextBox&) = delete;

@@ -32,13 +32,27 @@ State& st() {
 int win_width() { return st().ti.right - st().ti.left + 1; }
 int win_height() { return st().ti.bottom - st().ti.top + 1; }
 
-void show_cursor() {
+// Sets the display's cursor; true when it moved or turned on or off.
+bool place_cursor() {
   auto& d = display();
   const TextInfo& t = st().ti;
+  const TextCursor was = d.cursor;
   d.cursor.shown = st().cursor_on;
   d.cursor.col = t.left - 1 + std::min(t.cur_x, win_width()) - 1;
   d.cursor.row = t.top - 1 + t.cur_y - 1;
-  d.touch();
+  return d.cursor.shown != was.shown || d.cursor.col != was.col || d.cursor.row != was.row;
+}
+
+// After text was written: the picture changed whether the cursor moved or not.
+void show_cursor() {
+  place_cursor();
+  display().touch();
+}
+
+// Only placing the cursor: the main loop does so every pass, and an idle
+// window is not redrawn for a cursor that stayed where it was.
+void move_cursor() {
+  if (place_cursor()) display().touch();
 }
 
 TextCell& cell(int col, int row) { return display().text[row][col]; }  // 0-based
@@ -158,14 +172,14 @@ void window(int left, int top, int right, int bottom) {
   TextInfo& t = st().ti;
   t.left = left, t.top = top, t.right = right, t.bottom = bottom;
   t.cur_x = t.cur_y = 1;
-  show_cursor();
+  move_cursor();
 }
 
 void gotoxy(int x, int y) {
   if (x < 1 || y < 1 || x > win_width() || y > win_height()) return;
   st().ti.cur_x = x;
   st().ti.cur_y = y;
-  show_cursor();
+  move_cursor();
 }
 
 int wherex() { return std::min(st().ti.cur_x, win_width()); }
@@ -173,7 +187,7 @@ int wherey() { return st().ti.cur_y; }
 
 void cursor_visible(bool on) {
   st().cursor_on = on;
-  show_cursor();
+  move_cursor();
 }
 
 bool cursor_shown() { return st().cursor_on; }

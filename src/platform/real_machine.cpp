@@ -9,6 +9,7 @@
 
 #include "platform/host_midi.h"
 #include "platform/keyboard.h"
+#include "platform/latency_trace.h"
 #include "platform/pointer.h"
 
 namespace stepstaff::platform {
@@ -43,6 +44,12 @@ std::atomic<bool> process_exiting{false};
 
 std::unique_ptr<Machine> make_real_machine(std::string* error) { return RealMachine::create(error); }
 
+int64_t sleep_target_ns(int64_t deadline_ns, int64_t start_ns, uint64_t wake_us) {
+  // wake_us is UINT64_MAX when nothing is due: no product may overflow.
+  if (deadline_ns <= start_ns || wake_us >= static_cast<uint64_t>(deadline_ns - start_ns) / 1000) return deadline_ns;
+  return start_ns + static_cast<int64_t>(wake_us) * 1000;
+}
+
 std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   if (!have_display_env()) {
     *error = kNoDisplayMessage;
@@ -57,7 +64,8 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   m->start_ns_ = monotonic_ns();
   m->main_thread_ = std::this_thread::get_id();
   if (!m->open_window(error)) return nullptr;
-  m->board_ = make_host_board();
+  open_latency_trace();
+  m->board_ = traced_board(make_host_board());
   m->serial_ = make_host_serial();
   Uint32 type = SDL_RegisterEvents(1);
   wake_event_type = type == static_cast<Uint32>(-1) ? 0 : type;
@@ -124,7 +132,9 @@ uint64_t RealMachine::next_wake_us(uint64_t now) {
   uint64_t t = UINT64_MAX;
   if (auto r = keyboard().next_repeat_us()) t = std::min(t, *r);
   bool changed = redraw_ || display().generation() != shown_generation_;
-  if (changed) t = std::min(t, last_present_us_ + kFrameUs);
+  // A redraw already due is being held back for the running delay: its end
+  // is the time to look again, not now (which would spin).
+  if (changed && last_present_us_ + kFrameUs > now) t = std::min(t, last_present_us_ + kFrameUs);
   if (text_blinks()) t = std::min(t, (now / kBlinkUs + 1) * kBlinkUs);
   return t;
 }
@@ -139,7 +149,7 @@ void RealMachine::run_until(int64_t deadline_ns, bool early) {
     pump();
     if (shut_down_ || (early && input_serial() != serial0) || monotonic_ns() >= deadline_ns) break;
     uint64_t now = now_us();
-    int64_t until_ns = std::min(deadline_ns, start_ns_ + static_cast<int64_t>(next_wake_us(now)) * 1000);
+    int64_t until_ns = sleep_target_ns(deadline_ns, start_ns_, next_wake_us(now));
     int64_t ms = (until_ns - monotonic_ns()) / 1'000'000;
     if (ms >= 2) {
       // SDL's wait returns at once on a host event or a wake-up from another

@@ -17,6 +17,10 @@
 
 namespace stepstaff::platform {
 
+// Where a wait sleeps to: the deadline, or sooner when the machine must look
+// again at wake_us (microseconds since start_ns; UINT64_MAX for never).
+int64_t sleep_target_ns(int64_t deadline_ns, int64_t start_ns, uint64_t wake_us);
+
 constexpr const char* kNoDisplayMessage = "no display: set DISPLAY or run under Xvfb (xvfb-run -a stepstaff)";
 
 class RealMachine : public Machine {
@@ -40,7 +44,7 @@ class RealMachine : public Machine {
   static constexpr uint64_t kFrameUs = 1'000'000 / 60;  // at most 60 redraws a second
   static constexpr uint64_t kBlinkUs = 500'000;  // half a blink cycle of the text plane
   // A redraw that would overrun a delay waits for its end, but never longer.
-  static constexpr uint64_t kMaxStaleUs = 250'000;
+  static constexpr uint64_t kMaxStaleUs = 100'000;
 
   RealMachine() = default;
   bool open_window(std::string* error);

@@ -48,6 +48,7 @@ bool SerialMidiDevice::open() {
   }
   fd_ = fd;
   lost_ = false;
+  lost_reported_ = false;
   stalled_ = false;
   set_message("");
   reader_ = std::thread(&SerialMidiDevice::reader_loop, this);
@@ -70,11 +71,14 @@ void SerialMidiDevice::close() {
 bool SerialMidiDevice::is_open() const { return fd_ >= 0 && !lost_; }
 
 void SerialMidiDevice::lose(int err) {
-  if (lost_.exchange(true)) return;
+  // Reported before the device counts as closed, so whoever sees it closed
+  // also finds the reason.
+  if (lost_reported_.exchange(true)) return;
   const std::string m = "serial MIDI: " + path_ + " went away (" + std::strerror(err) +
                         "); MIDI output is discarded";
   set_message(m);
   std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
+  lost_ = true;
 }
 
 void SerialMidiDevice::send(uint8_t byte) {

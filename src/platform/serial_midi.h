@@ -41,6 +41,7 @@ class SerialMidiDevice : public MidiDevice {
   int stop_pipe_[2] = {-1, -1};
   std::thread reader_;
   std::atomic<bool> lost_{false};
+  std::atomic<bool> lost_reported_{false};
   bool stalled_ = false;  // the last write timed out: don't wait again until one goes through
   std::mutex send_mutex_;
   mutable std::mutex message_mutex_;

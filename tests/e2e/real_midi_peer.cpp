@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
   }
   std::atomic<bool> stop{false};
   std::thread printer(print_input, std::cref(stop));
+  // The tests stop the server before its clients; libjack's complaints
+  // about that would only fill the test's output.
+  jack_set_error_function([](const char*) {});
+  jack_set_info_function([](const char*) {});
   std::printf("ready\n");
   std::fflush(stdout);
 

@@ -16,7 +16,9 @@ Exit code 0 when the scenario passes, 1 with a message when it fails.  On a
 failure the screens and logs stay in the work directory the message names.
 """
 import os
+import pty
 import queue
+import select
 import shutil
 import signal
 import subprocess
@@ -24,17 +26,24 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_images  # noqa: E402
 
 SCREEN_WAIT_S = 30  # generous: a busy machine may start slowly
 ATTEMPTS = 3
-JACK_NAMES = ["stepstaff-e2e-%d" % i for i in range(3)]
+DEFAULT_SCALE = 2  # the window's size when STEPSTAFF_SCALE is not set
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 X_KEYS = {"esc": "Escape", "enter": "Return", "bs": "BackSpace", "del": "Delete",
           "space": "space", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
-          "home": "Home", "rollup": "Next", "rolldown": "Prior"}
+          "home": "Home", "help": "End", "rollup": "Next", "rolldown": "Prior",
+          "ins": "Insert", "tab": "Tab", "xfer": "F12", "nfer": "F11",
+          # PC-98 keys by where they sit on a US keyboard
+          "-": "minus", "^": "equal", "@": "bracketleft", "[": "bracketright",
+          ";": "semicolon", ":": "apostrophe", "]": "backslash", ",": "comma",
+          ".": "period", "/": "slash"}
+X_MODIFIERS = {"shift": "shift", "ctrl": "ctrl", "grph": "alt"}
 
 
 class Failure(Exception):
@@ -44,6 +53,8 @@ class Failure(Exception):
 def x_key(name):
     if name.startswith("f") and name[1:].isdigit():
         return name.upper()
+    if name.startswith("kp") and name[2:].isdigit():
+        return "KP_" + name[2:]
     return X_KEYS.get(name, name)
 
 
@@ -55,12 +66,15 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="stepstaff_real_")
         self.procs = []
         self.jack_name = None
+        self.jack = None
+        self.serial = None  # the pty end that stands for the MIDI cable
         self.peer = None
         self.peer_lines = queue.Queue()
         self.received = []  # MIDI messages that reached the peer, as lists of bytes
         self.program = None
         self.wid = None
         self.display = None
+        self.scale = 1  # window pixels per screen pixel
         self.start_display()
 
     # --- processes -------------------------------------------------------
@@ -70,7 +84,7 @@ class Session:
         never race for one as xvfb-run -a can."""
         r, w = os.pipe()
         log = open(os.path.join(self.dir, "xvfb.log"), "w")
-        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+        self.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24",
                     "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stdout=log,
                    stderr=subprocess.STDOUT)
         os.close(w)
@@ -82,7 +96,10 @@ class Session:
         self.display = ":" + number.decode()
 
     def spawn(self, args, **kw):
-        p = subprocess.Popen(args, cwd=self.dir, start_new_session=True, **kw)
+        # setpriv (util-linux) sends the process SIGTERM when this script
+        # dies, however it dies (a test timeout kills it outright).
+        p = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", *args], cwd=self.dir,
+                             start_new_session=True, **kw)
         self.procs.append(p)
         return p
 
@@ -91,52 +108,52 @@ class Session:
         return subprocess.run(args, env=self.env(), **kw)
 
     def stop(self):
+        """Ends every process of the run.  The JACK server goes first: it
+        ends at once then, while after its clients have gone it takes
+        seconds, and a server that is killed leaves its entry in libjack's
+        machine-wide registry of only eight servers."""
         if self.peer and self.peer.poll() is None:
             try:
                 self.peer.stdin.write("quit\n")
                 self.peer.stdin.flush()
             except OSError:
                 pass
-        for p in reversed(self.procs):
+        rest = [p for p in reversed(self.procs) if p is not self.jack]
+        for p in ([self.jack] if self.jack else []) + rest:
             if p.poll() is None:
                 p.terminate()
                 try:
-                    p.wait(timeout=5)
+                    p.wait(timeout=30)
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
 
     def env(self, **extra):
         env = dict(os.environ)
-        env.update({"STEPSTAFF_SCALE": "1", "JACK_NO_AUDIO_RESERVATION": "1",
-                    "DISPLAY": self.display})
+        env.update({"JACK_NO_AUDIO_RESERVATION": "1", "DISPLAY": self.display})
+        for name in ("STEPSTAFF_SCALE", "STEPSTAFF_MIDI_API", "STEPSTAFF_MIDI_IN",
+                     "STEPSTAFF_MIDI_OUT", "STEPSTAFF_SERIAL", "STEPSTAFF_SCRIPT"):
+            env.pop(name, None)  # the settings of whoever runs the tests
+        if self.scale != DEFAULT_SCALE:
+            env["STEPSTAFF_SCALE"] = str(self.scale)
         if self.jack_name:
             env["JACK_DEFAULT_SERVER"] = self.jack_name
         env.update(extra)
         return env
 
     def start_jack(self):
-        """A JACK server under the first free name of a few fixed ones.
-        libjack keeps a machine-wide registry of only eight servers, and a
-        server that was killed leaves its entry behind until a server of the
-        same name starts, so names that change every run would fill it."""
-        for name in JACK_NAMES:
-            self.jack_name = name
-            log = open(os.path.join(self.dir, "jackd.log"), "w")
-            server = self.spawn(["jackd", "-n", name, "--no-realtime", "-d", "dummy",
-                                 "-r", "48000", "-p", "1024"], stdout=log,
-                                stderr=subprocess.STDOUT, env=self.env())
-            deadline = time.monotonic() + 15
-            while server.poll() is None and time.monotonic() < deadline:
-                if subprocess.run(["jack_lsp"], env=self.env(), capture_output=True).returncode == 0:
-                    # Answered by ours, not by another run's server of the name.
-                    time.sleep(0.3)
-                    if server.poll() is None:
-                        return
-                time.sleep(0.1)
-            if server.poll() is None:
-                raise Failure("the JACK server did not start: " + self.read("jackd.log"))
-        raise Failure("no JACK server could start: " + self.read("jackd.log"))
+        """A JACK server of the run's own name."""
+        self.jack_name = "stepstaff-e2e-%d" % os.getpid()
+        log = open(os.path.join(self.dir, "jackd.log"), "w")
+        self.jack = self.spawn(["jackd", "-n", self.jack_name, "--no-realtime", "-d", "dummy",
+                                "-r", "48000", "-p", "1024"], stdout=log,
+                               stderr=subprocess.STDOUT, env=self.env())
+        deadline = time.monotonic() + 15
+        while self.jack.poll() is None and time.monotonic() < deadline:
+            if subprocess.run(["jack_lsp"], env=self.env(), capture_output=True).returncode == 0:
+                return
+            time.sleep(0.1)
+        raise Failure("the JACK server did not start: " + self.read("jackd.log"))
 
     def start_peer(self):
         self.peer = self.spawn([self.peer_bin, "qa_peer"], stdin=subprocess.PIPE,
@@ -177,11 +194,17 @@ class Session:
         self.wait_for(window, "the window titled stepstaff", SCREEN_WAIT_S)
         self.x(["xdotool", "windowfocus", "--sync", self.wid], check=False)
 
-    def start_midi_program(self, args=()):
+    def start_midi_program(self, args=(), settings=True):
+        """The program on the JACK server with the peer as keyboard and synth:
+        named in the settings, or (settings False) found by the program
+        itself, the ALSA sequencer being absent here."""
         self.start_jack()
         self.start_peer()
-        self.start_program(args, STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
-                           STEPSTAFF_MIDI_OUT="qa_peer")
+        env = {}
+        if settings:
+            env = dict(STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
+                       STEPSTAFF_MIDI_OUT="qa_peer")
+        self.start_program(args, **env)
 
     def wait_exit(self, what, timeout=10):
         try:
@@ -191,21 +214,62 @@ class Session:
 
     # --- input -----------------------------------------------------------
     def key(self, name):
-        """A key as the simulated machine's `key` names it; grph+ is held Alt."""
-        if name.startswith("grph+"):
-            self.x(["xdotool", "keydown", "alt"], check=True)
+        """A key as the simulated machine's `key` names it.  A modifier
+        (shift+, ctrl+, grph+ = Alt) is held around the key, long enough for
+        the editor's loop to see it held."""
+        *mods, key = name.split("+")
+        held = [X_MODIFIERS[m] for m in mods]
+        for m in held:
+            self.x(["xdotool", "keydown", m], check=True)
+        if held:
             time.sleep(0.3)
-            self.x(["xdotool", "key", x_key(name[5:])], check=True)
+        self.x(["xdotool", "key", x_key(key)], check=True)
+        if held:
             time.sleep(0.6)
-            self.x(["xdotool", "keyup", "alt"], check=True)
-        else:
-            self.x(["xdotool", "key", x_key(name)], check=True)
+        for m in reversed(held):
+            self.x(["xdotool", "keyup", m], check=True)
         time.sleep(0.1)
 
+    def mouse(self, x, y):
+        """The host pointer to screen pixel (x, y) of the window."""
+        self.x(["xdotool", "mousemove", "--window", self.wid,
+                str(x * self.scale), str(y * self.scale)], check=True)
+        time.sleep(0.1)
+
+    def click(self):
+        self.x(["xdotool", "mousedown", "1"], check=True)
+        time.sleep(0.03)
+        self.x(["xdotool", "mouseup", "1"], check=True)
+        time.sleep(0.25)
+
     def midi(self, hexbytes):
+        if self.serial is not None:
+            os.write(self.serial, bytes(int(b, 16) for b in hexbytes.split()))
+            return
         self.peer.stdin.write("send %s\n" % hexbytes)
         self.peer.stdin.flush()
         self.expect_peer("sent")
+
+    def start_serial_program(self):
+        """The program on the serial port (letter r), a pty whose other end
+        stands for the MIDI cable."""
+        self.serial, other = pty.openpty()
+        tty.setraw(self.serial)
+        self.start_program(("r",), STEPSTAFF_SERIAL=os.ttyname(other))
+        os.close(other)
+
+    def serial_bytes(self):
+        """What the program has sent on the serial port so far."""
+        got = bytearray()
+        while select.select([self.serial], [], [], 0)[0]:
+            try:
+                chunk = os.read(self.serial, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            got += chunk
+        return got
 
     # --- output ----------------------------------------------------------
     def shot(self):
@@ -221,6 +285,8 @@ class Session:
         x, y, w, h = region or (0, 0, expected.width, expected.height)
         while True:
             got = self.shot()
+            if self.scale > 1:
+                got = got.shrink(self.scale)
             if (got.width, got.height) == (expected.width, expected.height):
                 diff = real_images.differences(got, expected, x, y, w, h)
                 if not diff:
@@ -269,6 +335,10 @@ class Reference:
                 lines.append("midi " + value)
             elif kind == "wait":
                 lines.append("wait %d" % value)
+            elif kind == "mouse":
+                lines.append("mouse %d %d" % value)
+            elif kind == "click":
+                lines.append("click left %d %d" % value)
             lines.append("wait 500")
         lines.append("midiout midiout.txt")
         with open(os.path.join(self.dir, "script.txt"), "w") as f:
@@ -298,8 +368,14 @@ def play(session, reference, steps):
             session.midi(value)
         elif kind == "wait":
             time.sleep(value / 1000)
+        elif kind == "mouse":
+            session.mouse(*value)
+        elif kind == "click":
+            session.mouse(*value)
+            session.click()
 
 
+CHORD_MID = (260, 74)  # the second line of the file selector
 NOTE_HEADS = (52, 90, 20, 18)  # the chord's heads on the first staff, below the pointer
 CHORD = [("midi", "90 3C 64"), ("midi", "90 40 64"), ("midi", "90 43 64"),
          ("midi", "80 3C 40"), ("midi", "80 40 40"), ("midi", "80 43 40")]
@@ -320,14 +396,15 @@ def scenario_draw(s, binary):
 
 
 def scenario_play(s, binary):
-    """f6 plays the entered chord to the MIDI output."""
+    """f6 plays the entered chord to the MIDI output.  Nothing is set: the
+    program finds the JACK server and the other program's ports itself."""
     steps = START + CHORD + [("shot", "chord"), ("key", "f6"), ("wait", 2000)]
     ref = Reference(binary, steps)
     want = ref.midi_bytes()
     notes = [b for b in want if b & 0xF0 == 0x90]
     if not notes:
         raise Failure("the simulated machine played no note; the comparison proves nothing")
-    s.start_midi_program()
+    s.start_midi_program(settings=False)
     play(s, ref, steps)
 
     def stream():
@@ -347,16 +424,19 @@ def hexs(bs):
 
 
 def scenario_save_load(s, binary):
-    """f2 saves the chord as a Standard MIDI File; f1 loads it back."""
+    """f2 saves the chord as a Standard MIDI File; f1 and a click on its name
+    load it back.  In a window of the default size, so the pointer is
+    mapped from a scaled window."""
     save = START + CHORD + [("shot", "chord"), ("key", "f2"), ("shot", "name_asked")]
     save += [("key", c) for c in "chord"] + [("key", "enter"), ("shot", "saved")]
     # The list is new_file, chord.mid, then the directories.
-    load = [("key", "f1"), ("shot", "load_selector"), ("key", "down"), ("key", "down"),
-            ("key", "enter"), ("shot", "loaded")]
+    load = [("key", "f1"), ("shot", "load_selector"), ("mouse", CHORD_MID), ("shot", "hover"),
+            ("click", CHORD_MID), ("shot", "loaded")]
     ref = Reference(binary, save + load)
     if real_images.differences(ref.screens["chord"], ref.screens["loaded"], *NOTE_HEADS) or \
             not real_images.differences(ref.screens["empty"], ref.screens["loaded"], *NOTE_HEADS):
         raise Failure("the simulated machine did not draw the loaded chord as it was entered")
+    s.scale = DEFAULT_SCALE
     s.start_midi_program()
     play(s, ref, save)
     path = os.path.join(s.dir, "chord.mid")
@@ -420,13 +500,80 @@ def scenario_no_midi(s, binary):
     s.wait_screen(message.screens["message"], "message", region=(16, 0, 624, 16), poll_s=0.02)
     play(s, ref, START + [("key", "grph+q")])
     rc = s.wait_exit("GRPH+Q")
+    if "no MIDI board" not in s.read("program.err"):
+        raise Failure("the terminal was not told why there is no MIDI: %r" % s.read("program.err"))
     if rc != 0:
         raise Failure("exit code %d after GRPH+Q without MIDI" % rc)
     message.remove()
     ref.remove()
 
 
-SCENARIOS = {"draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
+# Editing keys as a user types them, each followed by a look at the screen:
+# PC-98 keys by position (@ and [ are the keys right of P), SHIFT, GRPH.
+EDIT_KEYS = ["@", "[", "shift+f3", "shift+f4", "rollup", "rolldown", "shift+rollup",
+             "shift+rolldown", "home", "left", "right", "shift+f8", "shift+f9", "f4", "f4",
+             "shift+f1", "shift+f2", "bs"]
+
+
+def scenario_keys(s, binary):
+    """The editing keys reach their commands through the window; GRPH+O takes
+    the MIDI shift key from the keyboard; a typed name with SHIFT and - is
+    the saved file's name."""
+    steps = START + CHORD + [("shot", "chord")]
+    for i, k in enumerate(EDIT_KEYS):
+        steps += [("key", k), ("shot", "key%02d" % i)]
+    steps += [("key", "grph+o"), ("shot", "press_right_key"), ("midi", "90 30 40"),
+              ("midi", "80 30 40"), ("shot", "configured")]
+    steps += [("key", "f2"), ("shot", "name_asked")]
+    steps += [("key", k) for k in ("shift+s", "o", "n", "g", "-", "2")]
+    steps += [("shot", "typed"), ("key", "enter"), ("shot", "saved")]
+    ref = Reference(binary, steps)
+    s.start_midi_program()
+    play(s, ref, steps)
+    s.wait_for(lambda: os.path.exists(os.path.join(s.dir, "Song-2.mid")),
+               "Song-2.mid to be written", 10)
+    with open(os.path.join(s.dir, "MCONFIG.MS"), "rb") as f:
+        if f.read() != b"\x30":
+            raise Failure("MCONFIG.MS does not hold the played key 30h")
+    ref.remove()
+
+
+def scenario_serial(s, binary):
+    """With the letter r the serial port is the MIDI interface: a chord
+    played into it is drawn and f6 plays it out of it."""
+    steps = START + CHORD + [("shot", "chord"), ("key", "f6"), ("wait", 2000)]
+    ref = Reference(binary, steps, args=("r",))
+    want = ref.midi_bytes()
+    s.start_serial_program()
+    got = bytearray()
+    for step in steps:
+        play(s, ref, [step])
+        got += s.serial_bytes()  # read as it comes, so the pty never fills
+    s.wait_for(lambda: got.extend(s.serial_bytes()) or len(got) >= len(want),
+               "the played notes on the serial port", 10)
+    if list(got) != want:
+        raise Failure("the serial port gave %s, the simulated machine sent %s"
+                      % (hexs(got), hexs(want)))
+    ref.remove()
+
+
+def scenario_late_jack(s, binary):
+    """Started before the JACK server, the program takes MIDI once the server
+    runs and CTRL+keypad 9 resets the board."""
+    steps = START + [("key", "ctrl+kp9")] + CHORD + [("shot", "chord")]
+    ref = Reference(binary, steps)
+    s.jack_name = "stepstaff-e2e-%d" % os.getpid()
+    s.start_program(STEPSTAFF_MIDI_API="jack", STEPSTAFF_MIDI_IN="qa_peer",
+                    STEPSTAFF_MIDI_OUT="qa_peer")
+    play(s, ref, START)
+    s.start_jack()
+    s.start_peer()
+    play(s, ref, steps[len(START):])
+    ref.remove()
+
+
+SCENARIOS = {"late_jack": scenario_late_jack, "keys": scenario_keys, "serial": scenario_serial,
+             "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
              "close": scenario_close, "no_midi": scenario_no_midi}
 
 

@@ -13,9 +13,12 @@
 #include "platform/sim_machine.h"
 #include "score/note_value.h"
 #include "editor/navigation.h"
+#include "platform/console.h"
+#include "score/status_line.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "mouse/mouse_driver.h"
 #include "song/song_info.h"
 
 namespace stepstaff::test {
@@ -278,6 +281,58 @@ TEST_F(LoopWithMidi, QuittingDuringPlaybackStopsItBeforeTheSongGoes) {
   EXPECT_TRUE(sim().timer().masked());
   EXPECT_EQ(CURD_TOP, nullptr);
   sim().advance_ms(200);  // no tick runs on the released block
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MainLoop, KClearsPrintedTextButKeepsLabelsAndReadouts) {
+  set_specialkey(0);
+  channel_report();
+  platform::con::gotoxy(4, 10);
+  platform::con::cputs("diagnostic");
+  script("key k\n");
+  passes_until(500);
+  EXPECT_EQ(row(9).find("diagnostic"), std::string::npos);
+  EXPECT_EQ(row(0).rfind(" load", 0), 0u);
+  EXPECT_NE(row(1).find("Trk  1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MainLoop, AHeldCtrlCommandRunsOnce) {
+  uint8_t kp9 = *platform::scan_code_of("kp9");
+  sim().schedule(0, [this] { sim().key_down(platform::scan::kCtrlKey); });
+  sim().schedule(100'000, [this, kp9] { sim().key_down(kp9); });
+  sim().schedule(3'000'000, [this, kp9] {
+    sim().key_up(kp9);
+    sim().key_up(platform::scan::kCtrlKey);
+  });
+  passes_until(4000);
+  EXPECT_EQ(Loop.dispatches, 1u);
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MainLoop, MouseEventsDoNotWaitForALaterDialog) {
+  Mousef = 1;
+  INIT_MOUSE();
+  script("click left 300 200\nclick left 310 210\nwait 500\n");
+  passes_until(1500);
+  EXPECT_EQ(mouse_waiting(), 0);
+  CLOSE_MOUSE();
+  Mousef = -2;
 }
 
 }  // namespace

@@ -173,6 +173,23 @@ TEST_F(Navigation, TheWiderViewStopsAtOnePixelPerQuarter) {
   EXPECT_EQ(Width, 18);
 }
 
+TEST_F(Navigation, TheCloserViewKeepsAPageOfAtLeastOneTick) {
+  Division = 2;  // a coarse time base, as a file may bring
+  Width = page_width();
+  for (int i = 0; i < 10; ++i) closer_view();
+  EXPECT_EQ(Step_size, 768);
+  EXPECT_EQ(Width, 1);
+  Division = 1;
+  Step_size = 96;
+  Width = page_width();
+  for (int i = 0; i < 10; ++i) closer_view();
+  EXPECT_EQ(Step_size, 384);
+  EXPECT_EQ(Width, 1);
+  quarters(0, 3);
+  increment();  // a page turn divides by the width
+  EXPECT_EQ(Top, 24u);
+}
+
 TEST_F(Navigation, OctaveKeysMoveTheStaffAndRedraw) {
   disp_octave(-1);
   EXPECT_EQ(Oct, -4);

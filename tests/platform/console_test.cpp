@@ -119,5 +119,21 @@ TEST_F(ConsoleTest, GetlineEchoesAndEdits) {
   }
 }
 
+TEST_F(ConsoleTest, TheCursorLeftWhereItIsDoesNotChangeThePicture) {
+  con::gotoxy(4, 3);
+  const uint64_t placed = display().generation();
+  con::gotoxy(4, 3);
+  con::cursor_visible(con::cursor_shown());
+  EXPECT_EQ(display().generation(), placed) << "nothing to redraw";
+  con::gotoxy(5, 3);
+  EXPECT_NE(display().generation(), placed) << "the cursor moved";
+  con::gotoxy(1, 25);
+  con::cputs(std::string(80, 'x').c_str());  // the cursor stays in the last column
+  const uint64_t at_edge = display().generation();
+  con::cputs("");
+  con::putch('y');
+  EXPECT_NE(display().generation(), at_edge) << "new text always shows";
+}
+
 }  // namespace
 }  // namespace stepstaff::platform
