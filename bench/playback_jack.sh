@@ -16,7 +16,7 @@
 #                 and what it should have captured in that period is lost
 #   --build DIR   the build directory holding bench/playback_jack/ (default build)
 #   --no-save     print the report only; by default it is also written to
-#                 bench/results/playback_jack-<UTC date>.txt
+#                 bench/results/playback_jack-<UTC date>[-realtime][-async].txt
 #   --keep DIR    keep each run's raw files (capture, schedule, server log) in DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -171,7 +171,10 @@ report > >(tee "$out")
 wait $! 2>/dev/null || true
 if [ $save = 1 ]; then
   mkdir -p bench/results
-  dest=bench/results/playback_jack-$(date -u +%Y-%m-%d).txt
+  suffix=""
+  [ $rt = 1 ] && suffix+="-realtime"
+  [ $async = 1 ] && suffix+="-async"
+  dest=bench/results/playback_jack-$(date -u +%Y-%m-%d)$suffix.txt
   cp "$out" "$dest"
   echo "written to $dest"
 fi

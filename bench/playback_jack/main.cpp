@@ -80,6 +80,13 @@ void play_song() {
   AUTOPLAYF = 1;
 }
 
+bool song_ended() {
+  platform::IrqGuard g;
+  for (const PlayTrack& p : Play)
+    if (p.pointer) return false;
+  return true;
+}
+
 void stop_song() {
   end_play();
   AUTOPLAYF = 0;
@@ -131,6 +138,10 @@ int main(int argc, char** argv) {
   play_song();
   sleep_until_wall(w1 + play_seconds + 0.5);
   double c2 = cpu_seconds(), w2 = wall_seconds();
+  // A song that fell behind (periods the timer skipped) is let finish: every
+  // track ends by itself ten beats after its last record.
+  while (!song_ended() && wall_seconds() < w1 + play_seconds + 60)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   stop_song();
   // The last periods' output is on its way (a server that fell behind holds
   // more); markers after it close the capture.
