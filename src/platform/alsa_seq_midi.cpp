@@ -47,16 +47,6 @@ void open_port(RtMidi& rt, const char* setting) {
 AlsaSeqMidiDevice::AlsaSeqMidiDevice() = default;
 AlsaSeqMidiDevice::~AlsaSeqMidiDevice() { close(); }
 
-void AlsaSeqMidiDevice::set_message(const std::string& m) {
-  std::lock_guard<std::mutex> l(message_mutex_);
-  message_ = m;
-}
-
-std::string AlsaSeqMidiDevice::message() const {
-  std::lock_guard<std::mutex> l(message_mutex_);
-  return message_;
-}
-
 bool AlsaSeqMidiDevice::open() {
   if (is_open()) return true;
   // Without the sequencer device RtMidi would only print its own complaint.

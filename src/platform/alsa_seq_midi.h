@@ -24,18 +24,15 @@ class AlsaSeqMidiDevice : public MidiDevice {
   void close() override;
   bool is_open() const override;
   void send(uint8_t byte) override;
-  std::string message() const override;
 
  private:
   static void on_message(double stamp, std::vector<unsigned char>* msg, void* self);
-  void set_message(const std::string& m);
 
   std::unique_ptr<RtMidiIn> in_;
   std::unique_ptr<RtMidiOut> out_;
   std::mutex send_mutex_;
   MidiFramer framer_;
   bool failed_ = false;  // an output error was reported; later output is discarded
-  mutable std::mutex message_mutex_;
 };
 
 }  // namespace stepstaff::platform

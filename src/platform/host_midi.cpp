@@ -28,7 +28,7 @@ class HostBoard : public MidiDevice {
       if (try_api(std::make_unique<JackMidiDevice>(), &why)) return true;
     }
     if (why.empty()) why = "STEPSTAFF_MIDI_API=" + want + " is not alsa or jack";
-    message_ = why;
+    set_message(why);
     return false;
   }
 
@@ -45,7 +45,7 @@ class HostBoard : public MidiDevice {
   void send(uint8_t byte) override {
     if (api_) api_->send(byte);
   }
-  std::string message() const override { return api_ ? api_->message() : message_; }
+  std::string message() const override { return api_ ? api_->message() : MidiDevice::message(); }
 
  private:
   bool try_api(std::unique_ptr<MidiDevice> api, std::string* why) {

@@ -36,16 +36,6 @@ JackMidiDevice::~JackMidiDevice() {
   sem_destroy(&wake_);
 }
 
-void JackMidiDevice::set_message(const std::string& m) {
-  std::lock_guard<std::mutex> l(message_mutex_);
-  message_ = m;
-}
-
-std::string JackMidiDevice::message() const {
-  std::lock_guard<std::mutex> l(message_mutex_);
-  return message_;
-}
-
 bool JackMidiDevice::open() {
   if (client_) return !lost_;
   jack_set_error_function(quiet);  // failures are told through message()

@@ -28,7 +28,6 @@ class JackMidiDevice : public MidiDevice {
   void close() override;
   bool is_open() const override;
   void send(uint8_t byte) override;
-  std::string message() const override;
 
   // The full names of the ports ("stepstaff:midi_in"), "" when closed.
   std::string input_name() const;
@@ -41,7 +40,6 @@ class JackMidiDevice : public MidiDevice {
   void give_output(jack_nframes_t frames);
   void reader_loop();
   void connect_ports();
-  void set_message(const std::string& m);
   void report_lost();
 
   jack_client_t* client_ = nullptr;
@@ -56,7 +54,6 @@ class JackMidiDevice : public MidiDevice {
   std::thread reader_;
   std::mutex send_mutex_;
   MidiFramer framer_;
-  mutable std::mutex message_mutex_;
 };
 
 }  // namespace stepstaff::platform

@@ -15,6 +15,16 @@ void MidiDevice::set_masked(bool m) {
   masked_ = m;
 }
 
+std::string MidiDevice::message() const {
+  std::lock_guard<std::mutex> l(message_mutex_);
+  return message_;
+}
+
+void MidiDevice::set_message(const std::string& m) {
+  std::lock_guard<std::mutex> l(message_mutex_);
+  message_ = m;
+}
+
 void MidiDevice::deliver(uint8_t byte) {
   IrqGuard g;  // the mask is tested under the lock, so a masked line drops the byte
   if (!masked_ && receiver_) receiver_(byte);

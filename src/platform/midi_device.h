@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace stepstaff::platform {
@@ -22,7 +23,7 @@ class MidiDevice {
   // Sends one byte now. Never waits long on a slow or vanished device: such
   // output is dropped, and a lost device is reported once through message().
   virtual void send(uint8_t byte) = 0;
-  virtual std::string message() const { return message_; }
+  virtual std::string message() const;
 
   void set_receiver(Receiver r);
   void set_masked(bool masked);
@@ -31,11 +32,14 @@ class MidiDevice {
  protected:
   // Devices call this for every byte that arrives.
   void deliver(uint8_t byte);
+  // Device threads report a lost line here while the main loop reads it.
+  void set_message(const std::string& m);
   std::string message_;
 
  private:
   Receiver receiver_;
   bool masked_ = true;
+  mutable std::mutex message_mutex_;
 };
 
 }  // namespace stepstaff::platform

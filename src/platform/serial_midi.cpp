@@ -19,16 +19,6 @@ SerialMidiDevice::SerialMidiDevice(std::string path) : path_(std::move(path)) {
 
 SerialMidiDevice::~SerialMidiDevice() { close(); }
 
-void SerialMidiDevice::set_message(const std::string& m) {
-  std::lock_guard<std::mutex> l(message_mutex_);
-  message_ = m;
-}
-
-std::string SerialMidiDevice::message() const {
-  std::lock_guard<std::mutex> l(message_mutex_);
-  return message_;
-}
-
 bool SerialMidiDevice::open() {
   if (fd_ >= 0) return !lost_;
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

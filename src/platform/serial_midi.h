@@ -27,14 +27,12 @@ class SerialMidiDevice : public MidiDevice {
   void close() override;
   bool is_open() const override;
   void send(uint8_t byte) override;
-  std::string message() const override;
 
   const std::string& path() const { return path_; }
 
  private:
   void reader_loop();
   void lose(int err);
-  void set_message(const std::string& m);
 
   std::string path_;
   int fd_ = -1;
@@ -44,7 +42,6 @@ class SerialMidiDevice : public MidiDevice {
   std::atomic<bool> lost_reported_{false};
   bool stalled_ = false;  // the last write timed out: don't wait again until one goes through
   std::mutex send_mutex_;
-  mutable std::mutex message_mutex_;
 };
 
 // Sets a tty to 31,250 baud (a custom rate), 8N1, raw. False with errno set.

@@ -14,7 +14,7 @@ namespace stepstaff::platform {
 
 bool SimMidiDevice::open() {
   if (!present_) {
-    message_ = "no MIDI interface board";
+    set_message("no MIDI interface board");
     return false;
   }
   open_ = true;
