@@ -23,6 +23,33 @@ namespace {
 
 bool timer_owned = false;  // playback runs on the interval timer (modes 1-3)
 
+// The timer takes whole clock counts, but a tempo's period is a fraction of
+// one more often than not. The fraction is carried from period to period, so
+// the song keeps its tempo exactly on average (no period is off by a count).
+struct TimerPeriod {
+  uint32_t count = 0;      // whole counts of the exact period
+  uint64_t rem = 0;        // its fraction, in 1/den counts
+  uint64_t den = 1;
+  uint64_t acc = 0;        // fraction carried so far
+  uint32_t programmed = 0;  // the count the timer has now
+};
+TimerPeriod Period;
+
+void program_count(uint32_t c) {
+  Period.programmed = c;
+  platform::machine().timer().set_count(c);
+}
+
+void carry_fraction() {
+  if (Period.rem == 0) return;
+  Period.acc += Period.rem;
+  uint32_t c = Period.count;
+  if (Period.acc >= Period.den) {
+    Period.acc -= Period.den;
+    ++c;
+  }
+  if (c != Period.programmed) program_count(c);
+}
 int priscall_for(int division) { return division <= 24 ? 4 : division <= 48 ? 2 : 1; }
 
 void clear_slots(PlayTrack& p) {
@@ -102,7 +129,14 @@ uint32_t timer_count(uint32_t tempo, int division, int priscall) {
   return static_cast<uint32_t>(count);
 }
 
-void set_interbul(uint32_t t) { platform::machine().timer().set_count(timer_count(t, Division, PRISCALL)); }
+void set_interbul(uint32_t t) {
+  uint32_t count = timer_count(t, Division, PRISCALL);
+  uint64_t den = static_cast<uint64_t>(Division > 0 ? Division : 1) * (PRISCALL > 0 ? PRISCALL : 1) * 625;
+  uint64_t num = static_cast<uint64_t>(t) * 1536;
+  bool exact_fit = num / den == count;  // not raised to 1 nor cut at 32 bits
+  Period = TimerPeriod{count, exact_fit ? num % den : 0, den, 0, 0};
+  program_count(count);
+}
 
 int get_area(int ch) {
   PlayTrack& p = Play[ch];
@@ -165,6 +199,7 @@ void SOUND_IN(int ch) {
 
 void TIMER_INT() {
   platform::IrqGuard g;
+  carry_fraction();
   if (--TIM == 0) {
     TIM = PRISCALL;
     if (SYNC == 1 && --CLOCK_COUNT == 0) {
@@ -318,6 +353,7 @@ void reset_playback() {
   SYNC = -2;
   Atempo = 0;
   timer_owned = false;
+  Period = TimerPeriod{};
   AUTOPLAYF = 0;
 }
 

@@ -21,9 +21,11 @@ namespace timer_grid {
 // Shortest period the thread keeps (about 50 us); shorter counts, which only
 // absurd tempos give, would make it spin. (A count of 0 stops the timer.)
 constexpr uint32_t kMinCount = 123;
-// A thread this far behind its grid skips the missed periods instead of
-// firing them in a burst.
-constexpr int64_t kMaxCatchUpNs = 20'000'000;
+// Periods missed in a stall of up to this long are fired at once, so the
+// song keeps its time (a scheduler stall of some milliseconds is common);
+// after a longer one (a suspended machine) they are skipped instead of
+// coming as a burst of hundreds.
+constexpr int64_t kMaxCatchUpNs = 1'000'000'000;
 
 struct Grid {
   int64_t origin_ns = 0;  // monotonic clock

@@ -1,6 +1,8 @@
 // Playback on the simulated machine, judged by the MIDI output log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "files/song_load.h"
@@ -350,6 +352,26 @@ TEST_F(PlaybackTest, APlayPointerAtTheEndOfTheSongEndsItsTrack) {
   Play[15].pointer = get_topcurd(16);  // the end-of-song byte
   SOUND_IN(15);
   EXPECT_EQ(play_position(15), nullptr);
+}
+
+TEST_F(PlaybackTest, ATempoWhosePeriodIsNotWholeCountsKeepsItsTimeOverTheSong) {
+  // 180 beats a minute at 480 ticks: a period of 1,706.67 counts. Whole
+  // counts alone would run 390 ppm fast, 6.5 ms early after 50 beats.
+  Division = 480;
+  Tempo = 333333;
+  for (int i = 0; i < 50; ++i) note(0, static_cast<uint8_t>(60 + i % 2), 100, 100, 480);
+  uint64_t t0 = start();
+  sim().advance_ms(17000);
+  auto a = times(60, true), b = times(61, true);
+  std::vector<uint64_t> on;
+  on.insert(on.end(), a.begin(), a.end());
+  on.insert(on.end(), b.begin(), b.end());
+  std::sort(on.begin(), on.end());
+  ASSERT_EQ(on.size(), 50u);
+  for (size_t k = 0; k < on.size(); ++k) {
+    int64_t ideal = static_cast<int64_t>(t0 + k * 333333);
+    EXPECT_LE(std::llabs(static_cast<int64_t>(on[k]) - ideal), 2) << "beat " << k;
+  }
 }
 
 }  // namespace
