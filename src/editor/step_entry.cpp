@@ -135,7 +135,7 @@ void input_end() {
 }
 
 void increment() {
-  if (chord_open() || *Curd == 0xFD) return;
+  if (chord_open() || *Curd == kEndOfTrack) return;
   long s = get_step(Curd);
   long long next = static_cast<long long>(Tonty) + s;
   if (next - Top < Width) {
@@ -165,7 +165,7 @@ void decrement() {
 }
 
 void delete_() {
-  if (chord_open() || *Curd == 0xFD) return;
+  if (chord_open() || *Curd == kEndOfTrack) return;
   del_step(Curd);
   // Drawn again even when the cursor is now at the end, so the end mark
   // comes back.
@@ -187,7 +187,7 @@ void new_onp() {
 }
 
 void relength() {
-  if (chord_open() || *Curd == 0xFD) return;
+  if (chord_open() || *Curd == kEndOfTrack) return;
   bool done = change_onp(Curd, &Cur);
   redraw_track();
   cursol(static_cast<int>(Tonty - Top), 1);

@@ -50,7 +50,7 @@ std::vector<uint8_t> tempo_record(uint32_t tempo) {
 uint8_t* find_tempo() {
   uint8_t* p = get_topcurd(0);
   uint8_t* end = p + Data_width[0];
-  while (p < end && *p != 0xFD) {
+  while (p < end && *p != kEndOfTrack) {
     if (p[0] == 0xFF && p[1] == 0x51) return p;
     p += size_of(p);
   }

@@ -129,7 +129,7 @@ void write_track(Bytes& out, const uint8_t* records, long width, int c) {
   init_list();
   TrackWriter w(out, c);
   const uint8_t* end = records + width;
-  for (const uint8_t* p = records; p < end && *p != 0xFD;) {
+  for (const uint8_t* p = records; p < end && *p != kEndOfTrack;) {
     long size = size_of(p);
     if (size <= 0 || p + size > end) break;  // never read past the track
     w.record(p, size);

@@ -152,7 +152,7 @@ void SOUND_IN(int ch) {
   PlayTrack& p = Play[ch];
   uint8_t* ptr = p.pointer;
   if (!ptr) return;
-  if (*ptr == 0xFD || *ptr == 0xFE) {  // end of track, or of the song: never walk past it
+  if (*ptr == kEndOfTrack || *ptr == kEndOfSong) {  // never walk past the end
     end_track(p, ch);
     return;
   }
@@ -182,7 +182,7 @@ void SOUND_IN(int ch) {
     }
     if (!jumped) {
       ptr = inc_curd(ptr);
-      if (*ptr == 0xFD || *ptr == 0xFE) {
+      if (*ptr == kEndOfTrack || *ptr == kEndOfSong) {
         wait = static_cast<long>(Division) * 10;
         break;
       }
@@ -219,7 +219,7 @@ void TIMER_INT() {
 
 void init_repeat() {
   for (int ch = 0; ch < 16; ++ch)
-    for (uint8_t* r = get_topcurd(ch); *r != 0xFD; r = inc_curd(r))
+    for (uint8_t* r = get_topcurd(ch); *r != kEndOfTrack; r = inc_curd(r))
       if (*r == 0xF4) r[2] = r[1];
 }
 
