@@ -11,13 +11,18 @@ namespace stepstaff {
 
 namespace con = platform::con;
 
-bool ask_file_name(const char* prompt, int prompt_attr, char* out) {
-  TWINDOW twd = kNameWindow;
-  twd.back_color = C_empty;
-  tw_open(&twd, 3);
-  con::textattr(prompt_attr);
+void open_name_window(TWINDOW* twd, int attr, const char* text) {
+  *twd = kNameWindow;
+  twd->back_color = C_empty;
+  tw_open(twd, 3);
+  con::textattr(attr);
   con::gotoxy(2, 1);
-  con::cputs(prompt);
+  con::cputs(text);
+}
+
+bool ask_file_name(const char* prompt, int prompt_attr, char* out) {
+  TWINDOW twd;
+  open_name_window(&twd, prompt_attr, prompt);
   con::gotoxy(2, 2);
   bool shown = con::cursor_shown();
   con::cursor_visible(true);
@@ -33,12 +38,8 @@ bool ask_file_name(const char* prompt, int prompt_attr, char* out) {
 }
 
 void dialog_message(const char* text) {
-  TWINDOW twd = kNameWindow;
-  twd.back_color = C_empty;
-  tw_open(&twd, 3);
-  con::textattr(T_dialog);
-  con::gotoxy(2, 1);
-  con::cputs(text);
+  TWINDOW twd;
+  open_name_window(&twd, T_dialog, text);
   platform::keyboard().flush();
   con::getch();
   tw_close(&twd);

@@ -58,11 +58,8 @@ namespace {
 
 // The overwrite question: the name to save under, or false to stop.
 bool confirm_name(char* path) {
-  TWINDOW twd = kNameWindow;
-  twd.back_color = C_empty;
-  tw_open(&twd, 3);
-  platform::con::textattr(T_dialog);
-  platform::con::cputs("over write (y) rename (r) ");
+  TWINDOW twd;
+  open_name_window(&twd, T_dialog, "over write (y) rename (r) ");
   int key = platform::con::getch();
   tw_close(&twd);
   if (key == 'y') return true;
