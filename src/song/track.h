@@ -96,8 +96,8 @@ extern void (*No_room_report)();
 // init_buffer and init_song_block call no fixer: every pointer into the song
 // is void after them.
 using PointerFixer = void (*)(uint8_t* pos, long delta);
-constexpr int kMaxPointerFixers = 8;
-bool add_pointer_fixer(PointerFixer fixer);   // false when all slots are used
+// The registry grows as modules add fixers; adding one twice keeps one.
+void add_pointer_fixer(PointerFixer fixer);
 void remove_pointer_fixer(PointerFixer fixer);
 void reset_pointer_fixers();                   // tests
 void follow_move(uint8_t*& p, uint8_t* pos, long delta);
