@@ -16,6 +16,7 @@
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "screen/text_rows.h"
 
 namespace stepstaff {
 
@@ -34,14 +35,7 @@ void octave_down(uint8_t) { disp_octave(-1); }
 void octave_up(uint8_t) { disp_octave(1); }
 // Clears what commands printed over the score; the key labels, the status
 // band's texts and the bottom read-outs stay.
-void clear_text(uint8_t) {
-  namespace con = platform::con;
-  con::TextInfo was = con::info();
-  con::window(1, 3, 80, 24);
-  con::clrscr();
-  con::window(was.left, was.top, was.right, was.bottom);
-  con::gotoxy(was.cur_x, was.cur_y);
-}
+void clear_text(uint8_t) { clear_text_rows(); }
 void cursor_left(uint8_t) {
   if (S_window != 1) decrement();
 }

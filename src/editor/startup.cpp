@@ -10,6 +10,7 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/options.h"
+#include "editor/song_view.h"
 #include "editor/text_box.h"
 #include "editor/view.h"
 #include "files/song_load.h"
@@ -28,7 +29,9 @@
 #include "score/status_line.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/text_rows.h"
 #include "song/song_info.h"
+#include "song/song_snapshot.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -140,17 +143,10 @@ void read_files() {
 }
 
 void empty_song() {
-  Name[0] = 0;
+  SongSnapshot::blank().restore();
   name_report();
-  Ch = 0;
-  Tonty = 0;
-  Top = 0;
-  Disp_ch = 0;
-  init_buffer();
   goto_home();
-  con::window(1, 3, 80, 24);
-  con::clrscr();
-  con::window(1, 1, 80, 25);
+  clear_text_rows();
   special_key(1, -2);
 }
 
@@ -188,7 +184,7 @@ uint8_t* work_area_start(uint8_t* allocation) {
 int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
   No_room_report = no_room_message;
-  Song_loaded = goto_home;
+  Song_loaded = editor_on_new_song;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "editor/navigation.h"
-#include "editor/view.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
 #include "files/smf_reader.h"
@@ -18,12 +16,12 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "score/accidentals.h"
 #include "score/note_value.h"
-#include "score/staff.h"
 #include "score/status_line.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/text_rows.h"
+#include "song/song_snapshot.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -67,18 +65,20 @@ int get_file(const char* file_name) {
     else message("%s can't find\n", file_name);
     return -1;
   }
-  LoadedSong song = current_settings();
-  if (!std2song(data.data(), data.size(), Buffer_size - 17, song, err, enter_pressed,
-                Load_progress)) {
-    if (err == "can't find MThd") message("can't find MThd\n", "");
-    else message("%s can't load: %s\n", file_name, err.c_str());
+  SmfRead read;
+  if (!std2song(data.data(), data.size(), Buffer_size - 17, read, enter_pressed, Load_progress)) {
+    if (read.error == SmfError::NoHeader) message("can't find MThd\n", "");
+    else message("%s can't load: %s\n", file_name, read.reason.c_str());
     return -1;
   }
   stop_playback();
-  commit_song(song);
-  if (song.shortened > 0) {
+  if (!read.song.restore()) {
+    message("%s can't load: %s\n", file_name, "the song does not fit in the song block");
+    return -1;
+  }
+  if (read.shortened > 0) {
     char n[16];
-    std::snprintf(n, sizeof n, "%d", song.shortened);
+    std::snprintf(n, sizeof n, "%d", read.shortened);
     message("%s notes cut to gate 16383\n", n);
   }
   return 0;
@@ -101,26 +101,7 @@ void convert_template() {
   Cur.gt = get_gt(kont, Cur.st);
 }
 
-void clear_text_rows() {
-  platform::con::TextInfo was = platform::con::info();
-  platform::con::window(1, 3, 80, 24);
-  platform::con::clrscr();
-  platform::con::window(was.left, was.top, was.right, was.bottom);
-  platform::con::gotoxy(was.cur_x, was.cur_y);
-}
-
-// The song, cursor and page after the song was replaced or emptied.
-void editor_on_new_song() {
-  Ch = 0;
-  Tonty = 0;
-  Top = 0;
-  Disp_ch = 0;
-  Width = page_width();
-  hanon_table(Code);
-  goto_home();
-  header(Code);
-  channel_report();
-  name_report();
+void song_loaded() {
   if (Song_loaded) Song_loaded();
 }
 
@@ -139,12 +120,10 @@ bool name_for(const char* pick, const std::string& start, char* out) {
 void new_song() {
   stop_playback();
   File_name[0] = 0;
-  Name[0] = 0;
   reset_template();
-  init_buffer();
-  for (int t = 0; t < 16; ++t) Track_text[t][0] = 0;
+  SongSnapshot::blank().restore();
   clear_text_rows();
-  editor_on_new_song();
+  song_loaded();
 }
 
 int load_std() {
@@ -179,7 +158,7 @@ int load_std() {
       // point the next save at the file the user wanted to read.
       std::memcpy(File_name, path, kFileNameSize);
       convert_template();
-      editor_on_new_song();
+      song_loaded();
       if (Mousef == 1) clear_mouse_buffer();
     }
     result = 0;

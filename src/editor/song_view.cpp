@@ -1,0 +1,26 @@
+#include "editor/song_view.h"
+
+#include "editor/navigation.h"
+#include "editor/view.h"
+#include "score/accidentals.h"
+#include "score/staff.h"
+#include "score/status_line.h"
+#include "song/song_info.h"
+#include "song/track.h"
+
+namespace stepstaff {
+
+void editor_on_new_song() {
+  Ch = 0;
+  Tonty = 0;
+  Top = 0;
+  Disp_ch = 0;
+  Width = page_width();
+  hanon_table(Code);
+  goto_home();
+  header(Code);
+  channel_report();
+  name_report();
+}
+
+}  // namespace stepstaff
