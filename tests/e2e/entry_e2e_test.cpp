@@ -3,7 +3,7 @@
 #include "e2e/run_program.h"
 #include "support/png_read.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using Entry = ProgramRun;
@@ -52,7 +52,7 @@ TEST_F(Entry, MconfigNamesTheShiftKey) {
 }
 
 // Differing pixels of two captures in a rectangle.
-int changed(const testing::RgbaImage& a, const testing::RgbaImage& b, int x1, int y1, int x2, int y2) {
+int changed(const RgbaImage& a, const RgbaImage& b, int x1, int y1, int x2, int y2) {
   int n = 0;
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) n += a.rgb(x, y) != b.rgb(x, y);
@@ -63,9 +63,9 @@ TEST_F(Entry, ANotePlayedIsDrawnOnTheFirstStaffOnly) {
   ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\nshot a.png\nmidi 90 3C 50\nwait 100\nmidi 80 3C 00\n"
                 "wait 300\nshot b.png\n"),
             0);
-  testing::RgbaImage a, b;
-  ASSERT_TRUE(testing::read_png((dir_ / "a.png").string(), &a));
-  ASSERT_TRUE(testing::read_png((dir_ / "b.png").string(), &b));
+  RgbaImage a, b;
+  ASSERT_TRUE(read_png((dir_ / "a.png").string(), &a));
+  ASSERT_TRUE(read_png((dir_ / "b.png").string(), &b));
   // Middle C at the page's left edge: its head on the middle ledger line.
   EXPECT_GT(changed(a, b, 52, 37 + 55, 52 + 20, 37 + 75), 20);
   // The end mark moved on; nothing else on the staff, and the other staves
@@ -93,4 +93,4 @@ TEST_F(Entry, TheSongEnteredIsSavedAsAStandardMidiFile) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

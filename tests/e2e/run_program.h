@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -56,4 +56,4 @@ class ProgramRun : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -10,7 +10,7 @@
 #include "editor/startup.h"
 #include "song/song_info.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 struct OptionCase {
@@ -132,4 +132,4 @@ TEST_F(ConfigFile, AFileThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

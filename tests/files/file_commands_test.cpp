@@ -12,7 +12,7 @@
 #include "song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 class CommandTest : public SongTest {
@@ -159,4 +159,4 @@ TEST_F(CommandTest, TheNoteTemplateFollowsTheNewTimeBase) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -10,7 +10,7 @@
 #include "song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 class SelectorTest : public SongTest {
@@ -157,4 +157,4 @@ TEST_F(SelectorTest, ADirectoryIsNotEnteredWithoutTheFirstEntry) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -3,7 +3,7 @@
 #include "files/smf_reader.h"
 #include "song_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 struct ReadCase {
@@ -219,4 +219,4 @@ TEST_F(SongTest, CommitReplacesTheSongAndPutsTheCursorAtItsStart) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

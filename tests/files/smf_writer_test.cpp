@@ -5,7 +5,7 @@
 #include "files/smf_writer.h"
 #include "song_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 struct TrackCase {
@@ -127,4 +127,4 @@ TEST_F(SongTest, FindTempoLooksInTrackZeroOnly) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -13,7 +13,7 @@
 #include "song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 std::string Last_message;
@@ -271,4 +271,4 @@ TEST_F(BrokenFiles, RandomByteFlipsNeverHalfLoad) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -14,7 +14,7 @@
 #include "song/track.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -129,4 +129,4 @@ inline std::string hex(const Bytes& b) {
   return s;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

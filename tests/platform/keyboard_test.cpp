@@ -5,7 +5,8 @@
 #include "platform/keyboard.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 using namespace shift_bits;
@@ -53,7 +54,7 @@ TEST(KeyNames, CodesUnderShiftStates) {
   }
 }
 
-class KeyboardTest : public testing::SimFixture {};
+class KeyboardTest : public SimFixture {};
 
 TEST_F(KeyboardTest, HeldKeyIsSeenAfterTheBufferIsEmptied) {
   Keyboard& kb = keyboard();
@@ -134,4 +135,4 @@ TEST_F(KeyboardTest, AHeldKeyRunsOncePausesEightPassesThenEveryPass) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -2,7 +2,8 @@
 
 #include "platform/real_machine_layout.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 TEST(RealLayout, ScreenIsScaledByWholeFactorsAndCentred) {
@@ -84,4 +85,4 @@ TEST(RealLayout, WindowScaleShrinksToFitTheDesktop) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

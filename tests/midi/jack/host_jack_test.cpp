@@ -13,19 +13,14 @@
 #include "platform/host_midi.h"
 #include "platform/jack_midi.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::Bytes;
-using testing::eventually;
-using testing::FakeMachine;
-using testing::JackServer;
-using testing::Probe;
 
 class JackBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::have_jackd()) GTEST_SKIP() << "jackd is not installed";
+    if (!have_jackd()) GTEST_SKIP() << "jackd is not installed";
     setenv("STEPSTAFF_MIDI_API", "jack", 1);
     unsetenv("STEPSTAFF_MIDI_IN");
     unsetenv("STEPSTAFF_MIDI_OUT");
@@ -33,7 +28,7 @@ class JackBoard : public ::testing::Test {
     ASSERT_TRUE(server_->ready()) << "the JACK server did not start";
     probe_ = std::make_unique<Probe>();
     ASSERT_TRUE(probe_->ok());
-    machine_ = &testing::install_fake_machine();
+    machine_ = &install_fake_machine();
     board_ = platform::make_host_board();
     machine_->board_use = board_.get();
   }
@@ -146,7 +141,7 @@ TEST_F(JackBoard, StoppedServerIsReportedOnceThenOutputDiscarded) {
 TEST(JackBoardAbsent, NoServerMeansNoBoard) {
   setenv("STEPSTAFF_MIDI_API", "jack", 1);
   setenv("JACK_DEFAULT_SERVER", "stepstaff-test-none", 1);
-  FakeMachine& m = testing::install_fake_machine();
+  FakeMachine& m = install_fake_machine();
   auto board = platform::make_host_board();
   m.board_use = board.get();
   EXPECT_EQ(set_midi_boad(), -1);
@@ -170,4 +165,4 @@ TEST(AlsaBoardAbsent, NoSequencerIsReported) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test
