@@ -7,7 +7,7 @@
 #include "files/file_selector.h"
 #include "mouse/mouse_driver.h"
 #include "platform/files.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
 namespace stepstaff::test {

@@ -7,7 +7,7 @@
 #include "files/smf_reader.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
 namespace stepstaff::test {

@@ -1,7 +1,7 @@
 // File bytes to song tracks: gates from note-offs, note-off times folded into
 // steps, settings from meta events, and what the reader refuses.
 #include "files/smf_reader.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {
@@ -197,6 +197,38 @@ TEST_F(SongTest, HeaderFaultsAreRefused) {
   EXPECT_FALSE(std2song(smpte.data(), smpte.size(), Buffer_size - 17, read));
   Bytes zero = smf({kEot}, 0);
   EXPECT_FALSE(std2song(zero.data(), zero.size(), Buffer_size - 17, read));
+}
+
+// Loading tells the user by the kind of refusal; the reason is for the user.
+TEST_F(SongTest, EveryRefusalSaysWhatKindItIs) {
+  Bytes big;
+  for (int i = 0; i < 100; ++i) big.insert(big.end(), {0x00, 0xB0, 7, 100});
+  Bytes cut = smf({kEot});
+  cut.insert(cut.end(), {'M', 'T', 'r'});
+  Bytes smpte = smf({kEot});
+  smpte[12] = 0xE7;
+  const struct {
+    const char* what;
+    Bytes file;
+    long room;
+    SmfError error;
+  } cases[] = {
+      {"no header", {'M', 'T', 'r', 'k', 0, 0, 0, 0}, 1000, SmfError::NoHeader},
+      {"an empty file", {}, 1000, SmfError::NoHeader},
+      {"a time base in frames", smpte, 1000, SmfError::Broken},
+      {"a track chunk cut in its head", cut, 1000, SmfError::Broken},
+      {"a broken track", smf({{0x00, 0x90, 60}}), 1000, SmfError::Broken},
+      {"more records than the block holds", smf({cat({big, kEot})}), 399, SmfError::TooLarge},
+      {"a whole file", smf({cat({big, kEot})}), 400, SmfError::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmfRead read;
+    read.error = SmfError::Broken;  // left from an earlier reading
+    EXPECT_EQ(std2song(c.file.data(), c.file.size(), c.room, read), c.error == SmfError::None);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.reason.empty(), c.error == SmfError::None) << read.reason;
+  }
 }
 
 TEST_F(SongTest, CommitReplacesTheSongAndPutsTheCursorAtItsStart) {

@@ -3,7 +3,7 @@
 #include "files/meta_records.h"
 #include "files/note_off_list.h"
 #include "files/smf_writer.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
 namespace stepstaff::test {
@@ -128,7 +128,7 @@ TEST_F(FileTest, ASongWithATempoRecordGetsNoSecondOne) {
 
 TEST_F(FileTest, AFailedSaveChangesNothing) {
   set_track(0, note(60, 100, 12, 12));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   std::string err;
   EXPECT_FALSE(save_song(dir.file("no/such/dir/a.mid"), true, err));
   EXPECT_FALSE(err.empty());
@@ -155,7 +155,7 @@ TEST_F(FileTest, ReplacingAFileKeepsItsPermissions) {
 
 TEST_F(FileTest, AMissingFileIsReportedByName) {
   set_track(0, note(60, 100, 12, 12));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   std::string path = dir.file("gone.mid");
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, path + " can't find\n");
@@ -165,7 +165,7 @@ TEST_F(FileTest, AMissingFileIsReportedByName) {
 TEST_F(FileTest, AFileThatCannotBeReadIsReportedWithTheReason) {
   std::string path = dir.file("folder.mid");
   std::filesystem::create_directory(path);
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, path + " can't load: Is a directory\n");
   EXPECT_EQ(snapshot(), song);
@@ -174,7 +174,7 @@ TEST_F(FileTest, AFileThatCannotBeReadIsReportedWithTheReason) {
 TEST_F(FileTest, AFileWithoutAHeaderIsRefused) {
   std::string path = dir.file("text.mid");
   TempDir::write(path, Bytes(100, 'x'));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, "can't find MThd\n");
   EXPECT_EQ(snapshot(), song);
@@ -246,7 +246,7 @@ class BrokenFiles : public FileTest {
       ASSERT_EQ(snapshot(), song_);
     }
   }
-  Bytes song_;
+  SongSnapshot song_;
   std::string path_ = dir.file("broken.mid");
 };
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {
