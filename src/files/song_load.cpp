@@ -1,8 +1,9 @@
 #include "files/song_load.h"
 
+#include <algorithm>
 #include <cstdio>
-
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "files/file_dialog.h"
@@ -72,6 +73,8 @@ int get_file(const char* file_name) {
     return -1;
   }
   stop_playback();
+  // Programs that playback changed while the file was read are kept.
+  std::copy(std::begin(Pgm_no), std::end(Pgm_no), std::begin(read.song.settings.pgm_no));
   if (!read.song.restore()) {
     message("%s can't load: %s\n", file_name, "the song does not fit in the song block");
     return -1;
