@@ -52,7 +52,7 @@ TEST_F(SimScriptTest, BadLinesAreNamed) {
       {"\r\r", "script line 1: control character 0x0D in the line"},
       {"wait 1\rquit", "script line 1: control character 0x0D in the line"},
       {" \t\v\t", "script line 1: control character 0x0B in the line"},
-      {"type a\x01b", "script line 1: control character 0x01 in the line"},
+      {"type a\x01" "b", "script line 1: control character 0x01 in the line"},
       {"shot a\x7F.png", "script line 1: control character 0x7F in the line"},
   };
   for (const Case& c : cases) {
