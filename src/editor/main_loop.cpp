@@ -3,6 +3,7 @@
 #include "editor/key_scan.h"
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
+#include "editor/midi_loss_report.h"
 #include "editor/navigation.h"
 #include "editor/pending_parts.h"
 #include "editor/step_entry.h"
@@ -188,6 +189,7 @@ void loop_pass() {
   keyboard_part(midi_waits);
   follow_playback();
   show_bar_and_tempo();
+  midi_loss_report();
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.

@@ -159,9 +159,7 @@ void JackMidiDevice::on_shutdown(void* arg) {
 
 void JackMidiDevice::report_lost() {
   if (reported_.exchange(true)) return;
-  const std::string m = "JACK: the server stopped; MIDI output is discarded";
-  set_message(m);
-  std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
+  announce_loss("JACK: the server stopped; MIDI output is discarded");
 }
 
 void JackMidiDevice::reader_loop() {

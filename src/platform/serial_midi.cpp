@@ -95,8 +95,7 @@ void SerialMidiDevice::lose(int err, const std::string& path) {
   if (lost_reported_.exchange(true)) return;
   const std::string m = "serial MIDI: " + path + " went away (" + std::strerror(err) +
                         "); MIDI output is discarded";
-  set_message(m);
-  std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
+  announce_loss(m);
   lost_ = true;
 }
 
