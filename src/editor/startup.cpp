@@ -162,7 +162,8 @@ void first_page() {
   onp_select(&Cur);
   Cur.note = 0;
   con::clrscr();
-  if (load_std() == -1) empty_song();
+  // A refused file leaves nothing drawn: the page is that of an empty song.
+  if (load_std() == -1 || File_name[0] == 0) empty_song();
   level_report();
   set_specialkey(0);
   report_area();

@@ -30,10 +30,7 @@ namespace stepstaff {
 
 namespace con = platform::con;
 
-void show_file_message(const char* text) {
-  con::cputs(text);
-  con::getch();
-}
+void show_file_message(const char* text) { dialog_message(text); }
 
 void (*File_message)(const char* text) = show_file_message;
 
