@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
   reset_loop();
   track(0);
   phrase_report(Loop.phrase_num);
+  name_report();  // a long name covers the read-outs until they are next shown
   EDITF = 1;
   special_key(4, 1);
   main_loop();

@@ -117,8 +117,9 @@ void editor_on_new_song() {
   goto_home();
   header(Code);
   channel_report();
-  name_report();
   if (Song_loaded) Song_loaded();
+  // Last, so that a long name covers the track and bar read-outs.
+  name_report();
 }
 
 // File_name for the chosen entry: as it is in the directory loading started
