@@ -92,7 +92,7 @@ TEST_F(FileScreens, TheTypedNameIsReadableInEveryScheme) {
     ASSERT_TRUE(read_png((dir_ / "t.png").string(), &img));
     uint32_t back = img.rgb(400, 104);
     int ink = 0;
-    for (int y = 96; y < 112; ++y)
+    for (int y = 98; y < 110; ++y)  // below the title band, above the cursor
       for (int x = 168; x < 192; ++x) ink += img.rgb(x, y) != back;
     EXPECT_GT(ink, 20) << "scheme '" << scheme << "'";
   }
