@@ -12,6 +12,7 @@
 #include "editor/options.h"
 #include "editor/text_box.h"
 #include "editor/view.h"
+#include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/midi_driver.h"
@@ -135,6 +136,7 @@ void start_midi(const StartOptions& opts) {
 void read_files() {
   mark("4 ");
   read_config();
+  remove_stale_save_files(".");
   mark("5 ");
   mark("6 ");
 }

@@ -1,13 +1,16 @@
 #include "files/song_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 namespace stepstaff {
@@ -123,7 +126,37 @@ bool finish(int fd, const std::vector<uint8_t>& data, mode_t mode, const std::st
   return ok;
 }
 
+// ".stepstaff-" and the 6 or 8 letters and digits a save gives its file.
+bool is_save_temporary(const char* name) {
+  constexpr char kPrefix[] = ".stepstaff-";
+  constexpr size_t kPrefixLen = sizeof kPrefix - 1;
+  if (std::strncmp(name, kPrefix, kPrefixLen) != 0) return false;
+  size_t n = std::strlen(name + kPrefixLen);
+  if (n != 6 && n != 8) return false;
+  for (const char* c = name + kPrefixLen; *c; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
 }  // namespace
+
+int remove_stale_save_files(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  time_t now = std::time(nullptr);
+  while (dirent* e = ::readdir(d)) {
+    if (!is_save_temporary(e->d_name)) continue;
+    std::string path = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A younger one may belong to a save still running in another window.
+    if (now - st.st_mtime < kStaleSaveSeconds) continue;
+    removed += ::unlink(path.c_str()) == 0;
+  }
+  ::closedir(d);
+  return removed;
+}
 
 bool file_exists(const std::string& path) {
   struct stat st {};

@@ -28,4 +28,10 @@ extern void (*Song_file_written)(const std::string& dir);
 
 bool file_exists(const std::string& path);
 
+// A save's hidden file older than this was left by a save that died.
+constexpr long kStaleSaveSeconds = 600;
+// Removes such files from dir (where the file system could not give a save
+// an unnamed file); returns how many went.
+int remove_stale_save_files(const std::string& dir);
+
 }  // namespace stepstaff

@@ -86,15 +86,20 @@ TEST_F(FileScreens, ATypedNameStaysInsideItsField) {
 // Somewhere in the typed name's cells a pixel differs from the field's
 // background, in each colour scheme.
 TEST_F(FileScreens, TheTypedNameIsReadableInEveryScheme) {
-  for (const char* scheme : {"c", "", "w"}) {
-    ASSERT_EQ(run(std::string(kEmptySong) + "key f2\nwait 300\ntype HHH\nwait 300\nshot t.png\n", scheme), 0);
+  const char* dialogs[] = {
+      "key f2\nwait 300\n",                                                   // first save
+      "key f2\nwait 300\ntype tune\\r\nwait 500\nkey f2\nwait 300\nkey r\nwait 300\n",  // rename
+  };
+  for (const char* scheme : {"c", "", "w"})
+  for (const char* dialog : dialogs) {
+    ASSERT_EQ(run(std::string(kEmptySong) + dialog + "type HHH\nwait 300\nshot t.png\n", scheme), 0);
     RgbaImage img;
     ASSERT_TRUE(read_png((dir_ / "t.png").string(), &img));
     uint32_t back = img.rgb(400, 104);
     int ink = 0;
     for (int y = 98; y < 110; ++y)  // below the title band, above the cursor
       for (int x = 168; x < 192; ++x) ink += img.rgb(x, y) != back;
-    EXPECT_GT(ink, 20) << "scheme '" << scheme << "'";
+    EXPECT_GT(ink, 20) << "scheme '" << scheme << "' " << dialog;
   }
 }
 

@@ -1,9 +1,11 @@
 // Saving and loading whole files: the round trip, the records a save adds,
 // safe replacement of the old file, and loads that must leave the song alone.
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -220,6 +222,30 @@ TEST_F(FileTest, AFolderThatIsNotWritableIsNamedAsTheReason) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(TempDir::read(folder + "/a.mid"), (std::vector<uint8_t>{1}));
+}
+
+TEST_F(FileTest, StaleHiddenFilesOfDeadSavesAreRemoved) {
+  struct Entry {
+    const char* name;
+    bool old, removed;
+  };
+  const Entry entries[] = {
+      {".stepstaff-a1B2c3", true, true},     // a named temporary file
+      {".stepstaff-0badf00d", true, true},   // a linked unnamed one
+      {".stepstaff-a1B2c4", false, false},   // a save may still be running
+      {".stepstaff-a1B2c", true, false},     // not a name a save gives
+      {".stepstaff-a1B2c3.mid", true, false},
+      {"song.mid", true, false},
+  };
+  for (const Entry& e : entries) {
+    TempDir::write(dir.file(e.name), {1});
+    if (!e.old) continue;
+    struct timespec times[2] = {{std::time(nullptr) - kStaleSaveSeconds - 5, 0},
+                                {std::time(nullptr) - kStaleSaveSeconds - 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(e.name).c_str(), times, 0), 0);
+  }
+  EXPECT_EQ(remove_stale_save_files(dir.path()), 2);
+  for (const Entry& e : entries) EXPECT_EQ(file_exists(dir.file(e.name)), !e.removed) << e.name;
 }
 
 TEST_F(FileTest, AMissingFileIsReportedByName) {
