@@ -107,11 +107,11 @@ int open_unnamed(const std::string& dir, mode_t mode) {
 }
 
 // Gives the finished unnamed file a name in its folder.
-bool link_unnamed(int fd, std::string& name) {
+bool link_unnamed(int fd, const std::string& dir, std::string& name) {
   char proc[64];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   for (int tries = 0; tries < 100; ++tries) {
-    name = spare_name(dir_of(name));
+    name = spare_name(dir);
     if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
   }
@@ -123,6 +123,33 @@ bool finish(int fd, const std::vector<uint8_t>& data, mode_t mode, const std::st
   bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, data) && ::fsync(fd) == 0;
   if (!ok) err = reason();
   if (ok && Song_file_written) Song_file_written(dir);
+  return ok;
+}
+
+// Writes data, synced, to a new file in dir and gives back its name.
+bool write_new_file(const std::string& dir, const std::vector<uint8_t>& data, mode_t mode,
+                    std::string& name, std::string& err) {
+  int fd = open_unnamed(dir, mode);
+  if (fd >= 0) {
+    bool ok = finish(fd, data, mode, dir, err);
+    bool linked = ok && link_unnamed(fd, dir, name);
+    ::close(fd);
+    if (linked || !ok) return linked;
+    // Without /proc to link through, the named way below still works.
+  }
+  // File systems without unnamed files get a hidden named one.
+  name = dir + "/.stepstaff-XXXXXX";
+  fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    err = folder_refused(errno) ? "the folder " + dir + " is not writable" : reason();
+    return false;
+  }
+  bool ok = finish(fd, data, mode, dir, err);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = reason();
+  }
+  if (!ok) ::unlink(name.c_str());
   return ok;
 }
 
@@ -196,37 +223,11 @@ bool write_song_file(const std::string& given, const std::vector<uint8_t>& data,
   std::string dir = dir_of(path);
   err = refusal(path, dir);
   if (!err.empty()) return false;
-  mode_t mode = mode_for(path);
-  std::string name = dir + "/";
-  bool ok;
-  int fd = open_unnamed(dir, mode);
-  if (fd >= 0) {
-    ok = finish(fd, data, mode, dir, err);
-    if (ok && !link_unnamed(fd, name)) {
-      ok = false;
-      err = reason();
-      name.clear();
-    }
-  } else {
-    // File systems without unnamed files get a hidden named one.
-    name = dir + "/.stepstaff-XXXXXX";
-    fd = ::mkstemp(name.data());
-    if (fd < 0) {
-      err = folder_refused(errno) ? "the folder " + dir + " is not writable" : reason();
-      return false;
-    }
-    ok = finish(fd, data, mode, dir, err);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
+  std::string name;
+  if (!write_new_file(dir, data, mode_for(path), name, err)) return false;
+  if (::rename(name.c_str(), path.c_str()) != 0) {
     err = reason();
-  }
-  if (ok && ::rename(name.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = reason();
-  }
-  if (!ok) {
-    if (!name.empty() && name.back() != '/') ::unlink(name.c_str());
+    ::unlink(name.c_str());
     return false;
   }
   // The rename itself reaches the disk with the directory.

@@ -49,6 +49,25 @@ TEST_F(FileScreens, ASaveIsReportedOnTheStatusLine) {
   EXPECT_EQ(text_row("t.txt", 1).substr(5, 14), "saved tune.mid");
 }
 
+TEST_F(FileScreens, AWriteProtectedFileIsRefusedWithTheReason) {
+  write_file("tune.mid", "old");
+  std::filesystem::permissions(dir_ / "tune.mid", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+  ASSERT_EQ(run(std::string(kEmptySong) + "key f2\nwait 300\ntype tune\\r\nwait 500\ntext t.txt\n"), 0);
+  EXPECT_EQ(trimmed(text_row("t.txt", 5)), std::string(21, ' ') + "tune.mid can't save: the file is write-protected");
+  EXPECT_EQ(read_file("tune.mid"), "old");
+}
+
+TEST_F(FileScreens, SavingThroughALinkWritesItsTarget) {
+  std::filesystem::create_directory(dir_ / "songs");
+  write_file("songs/real.mid", "old");
+  std::filesystem::create_symlink("songs/real.mid", dir_ / "tune.mid");
+  ASSERT_EQ(run(std::string(kEmptySong) + "key f2\nwait 300\ntype tune\\r\nwait 500\n"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "tune.mid"));
+  EXPECT_EQ(read_file("songs/real.mid").substr(0, 4), "MThd");
+}
+
 struct DialogPlace {
   const char* keys;
   int row, column;  // 0-based cell of the prompt
