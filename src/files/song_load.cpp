@@ -67,7 +67,7 @@ int get_file(const char* file_name) {
   LoadedSong song = current_settings();
   if (!std2song(data.data(), data.size(), Buffer_size - 17, song, err, enter_pressed,
                 Load_progress)) {
-    if (err == "can't find MThd") message("can't find MThd\n", "");
+    if (err == "can't find MThd") message("%s can't find MThd\n", file_name);
     else message("%s can't load: %s\n", file_name, err.c_str());
     return -1;
   }

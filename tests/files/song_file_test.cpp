@@ -271,7 +271,7 @@ TEST_F(FileTest, AFileWithoutAHeaderIsRefused) {
   TempDir::write(path, Bytes(100, 'x'));
   Bytes song = snapshot();
   EXPECT_EQ(get_file(path.c_str()), -1);
-  EXPECT_EQ(Last_message, "can't find MThd\n");
+  EXPECT_EQ(Last_message, path + " can't find MThd\n");
   EXPECT_EQ(snapshot(), song);
 }
 
@@ -321,7 +321,7 @@ class BrokenFiles : public FileTest {
     int r = get_file(path_.c_str());
     if (r != 0) {
       EXPECT_EQ(snapshot(), song_);
-      EXPECT_TRUE(Last_message.find(path_) != std::string::npos || Last_message == "can't find MThd\n")
+      EXPECT_TRUE(Last_message.find(path_) != std::string::npos)
           << Last_message;
     } else {
       EXPECT_TRUE(may_load) << "a broken file was loaded, " << file.size() << " bytes";
