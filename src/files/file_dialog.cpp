@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/song_save.h"
+#include "score/shown_text.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/color.h"
@@ -98,11 +99,22 @@ bool ask_file_name(const char* prompt, int prompt_attr, char* out) {
   return true;
 }
 
-TWINDOW message_window(const char* text) {
+namespace {
+
+// The message as the screen can show it: no trailing newline, control
+// characters as '?', Shift-JIS converted.
+std::string message_text(const char* text) {
   std::string s(text);
   while (!s.empty() && s.back() == '\n') s.pop_back();
+  return shown_text(s.data(), s.size(), 1 << 20);
+}
+
+}  // namespace
+
+TWINDOW message_window(const char* text) {
+  std::string s = message_text(text);
   // As wide as the text needs, from the name dialog's width up to the screen's.
-  int inner = std::clamp(static_cast<int>(s.size()), kNameWindow.x_width - 2, 76);
+  int inner = std::clamp(text_cells(s), kNameWindow.x_width - 2, 76);
   std::vector<std::string> rows = wrap(s, static_cast<size_t>(inner));
   int width = inner + 2;
   int x = std::min<int>(kNameWindow.x_base, 80 - width);
@@ -111,8 +123,7 @@ TWINDOW message_window(const char* text) {
 }
 
 void dialog_message(const char* text) {
-  std::string s(text);
-  while (!s.empty() && s.back() == '\n') s.pop_back();
+  std::string s = message_text(text);
   TWINDOW twd = message_window(text);
   std::vector<std::string> rows = wrap(s, static_cast<size_t>(twd.x_width - 2));
   twd.back_color = C_empty;

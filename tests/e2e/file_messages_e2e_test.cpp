@@ -29,10 +29,21 @@ std::string smf_named(const std::string& name) {
 }
 
 TEST_F(FileScreens, ALoadErrorShowsTheNameAndTheWholeReasonInItsBox) {
-  write_file("bad.mid", "MThd junk");
-  ASSERT_EQ(run(std::string(kPickTheFile) + "text t.txt\n"), 0);
-  EXPECT_EQ(trimmed(text_row("t.txt", 5)),
-            "                  bad.mid can't load: the header runs past the end of the file");
+  struct Case {
+    const char* file;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"bad.mid", "bad.mid can't load: the header runs past the end of the file"},
+      {"b\x01" "d.mid", "b?d.mid can't load: the header runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    write_file(c.file, "MThd junk");
+    ASSERT_EQ(run(std::string(kPickTheFile) + "text t.txt\n"), 0);
+    EXPECT_EQ(trimmed(text_row("t.txt", 5)), std::string(18, ' ') + c.shown);
+  }
 }
 
 TEST_F(FileScreens, ASaveErrorShowsTheNameAndTheWholeReason) {
