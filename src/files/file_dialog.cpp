@@ -109,11 +109,8 @@ std::string message_text(const char* text) {
   return shown_text(s.data(), s.size(), 1 << 20);
 }
 
-}  // namespace
-
-TWINDOW message_window(const char* text) {
-  std::string s = message_text(text);
-  // As wide as the text needs, from the name dialog's width up to the screen's.
+// As wide as the text needs, from the name dialog's width up to the screen's.
+TWINDOW message_window(const std::string& s) {
   int inner = std::clamp(text_cells(s), kNameWindow.x_width - 2, 76);
   std::vector<std::string> rows = wrap(s, static_cast<size_t>(inner));
   int width = inner + 2;
@@ -122,9 +119,11 @@ TWINDOW message_window(const char* text) {
   return TWINDOW(x, kNameWindow.y_base, width, height);
 }
 
+}  // namespace
+
 void dialog_message(const char* text) {
   std::string s = message_text(text);
-  TWINDOW twd = message_window(text);
+  TWINDOW twd = message_window(s);
   std::vector<std::string> rows = wrap(s, static_cast<size_t>(twd.x_width - 2));
   twd.back_color = C_empty;
   tw_open(&twd, 3);

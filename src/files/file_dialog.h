@@ -20,7 +20,5 @@ bool ask_file_name(const char* prompt, int prompt_attr, char* out);
 // Shows text until a key is pressed, in the name dialog's window or, for a
 // longer text, one wide and high enough to hold all of it.
 void dialog_message(const char* text);
-// The window dialog_message opens for text.
-TWINDOW message_window(const char* text);
 
 }  // namespace stepstaff
