@@ -136,7 +136,7 @@ void breakpoint_jump() {
 int phrase_change() {
   int16_t n = 0;
   {
-    TextBox box(24, 10, 32, 3);
+    TextBox box(21, 6, 32, 3);
     platform::con::cputs("phrase_jump :input phrase No");
     platform::con::gotoxy(2, 2);
     // A number too large for the field counts as no number.

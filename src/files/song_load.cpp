@@ -30,10 +30,7 @@ namespace stepstaff {
 
 namespace con = platform::con;
 
-void show_file_message(const char* text) {
-  con::cputs(text);
-  con::getch();
-}
+void show_file_message(const char* text) { dialog_message(text); }
 
 void (*File_message)(const char* text) = show_file_message;
 
@@ -70,7 +67,7 @@ int get_file(const char* file_name) {
   LoadedSong song = current_settings();
   if (!std2song(data.data(), data.size(), Buffer_size - 17, song, err, enter_pressed,
                 Load_progress)) {
-    if (err == "can't find MThd") message("can't find MThd\n", "");
+    if (err == "can't find MThd") message("%s can't find MThd\n", file_name);
     else message("%s can't load: %s\n", file_name, err.c_str());
     return -1;
   }
@@ -120,8 +117,9 @@ void editor_on_new_song() {
   goto_home();
   header(Code);
   channel_report();
-  name_report();
   if (Song_loaded) Song_loaded();
+  // Last, so that a long name covers the track and bar read-outs.
+  name_report();
 }
 
 // File_name for the chosen entry: as it is in the directory loading started

@@ -9,6 +9,7 @@
 #include "files/song_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "score/status_line.h"
 #include "screen/color.h"
 #include "song/song_info.h"
 #include "song/track.h"
@@ -88,6 +89,7 @@ void stm2std() {
     return;
   }
   std::memcpy(File_name, path, kFileNameSize);
+  saved_report(path);
 }
 
 }  // namespace stepstaff
