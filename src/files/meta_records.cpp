@@ -7,6 +7,8 @@
 
 namespace stepstaff {
 
+std::vector<uint8_t> Setup_records;
+
 std::vector<uint8_t> meta_record(uint8_t type, const std::vector<uint8_t>& data) {
   // Only the short records of this file are built here: length below 128.
   uint8_t len = static_cast<uint8_t>(data.size());
@@ -55,6 +57,12 @@ uint8_t* find_tempo() {
     p += size_of(p);
   }
   return nullptr;
+}
+
+uint8_t* entry_point(uint8_t* curd, uint32_t tonty) {
+  if (tonty != 0 || !curd) return curd;
+  while (curd[0] == 0xFF && st_of(curd) == 0) curd = inc_curd(curd);
+  return curd;
 }
 
 bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec) {

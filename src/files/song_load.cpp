@@ -9,6 +9,7 @@
 #include "editor/view.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
+#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
@@ -76,6 +77,7 @@ int get_file(const char* file_name) {
   }
   stop_playback();
   commit_song(song);
+  forget_play_state();
   if (song.shortened > 0) {
     char n[16];
     std::snprintf(n, sizeof n, "%d", song.shortened);
@@ -142,6 +144,8 @@ void new_song() {
   Name[0] = 0;
   reset_template();
   init_buffer();
+  forget_play_state();
+  Setup_records.clear();
   for (int t = 0; t < 16; ++t) Track_text[t][0] = 0;
   clear_text_rows();
   editor_on_new_song();
