@@ -212,9 +212,6 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
   }
   size_t setup = 0;  // bytes of the set-up records that open the track
   bool in_setup = track == 0 && first == 0;
-  // Room enough for the set-up records on top of a full track: they may be
-  // taken out of it below.
-  const size_t limit = static_cast<size_t>(kMaxTrackBytes) + 64;
   for (size_t r = 0; r < recs.size(); ++r) {
     uint64_t next = r + 1 < recs.size() ? ev[recs[r + 1]].time : end_time;
     uint64_t step = next - ev[recs[r]].time;
@@ -225,7 +222,9 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
     if (!put_record(out, ev, gates, recs[r], step, track, song, err)) return false;
     in_setup = in_setup && step == 0 && is_setup_event(ev[recs[r]]);
     if (in_setup) setup = out.size();
-    if (out.size() >= limit) break;
+    // The set-up records may be taken out of the track (std2song), so they
+    // do not count against its room.
+    if (out.size() - setup >= static_cast<size_t>(kMaxTrackBytes)) break;
   }
   if (out.size() - setup >= static_cast<size_t>(kMaxTrackBytes)) {
     err = "a track holds more than a song track can";
