@@ -190,5 +190,19 @@ TEST_F(RoundTrip, LoadingASongLeavesNoPlayPositionInTheOldOne) {
   EXPECT_EQ(Play[0].gt[0], 0);
 }
 
+
+TEST_F(RoundTrip, ATrackTooFullEvenWithoutItsOpeningRecordsIsRefusedWhole) {
+  Bytes t0;
+  for (int i = 0; i < 200; ++i) t0 = cat({t0, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}});
+  for (int i = 0; i < 16380; ++i) t0 = cat({t0, {0x00, 0x90, 60, 100, 0x0C, 60, 0x00}});
+  t0 = cat({t0, {0x00, 0xFF, 0x2F, 0x00}});
+  TempDir::write(dir.file("f.mid"), smf({t0}));
+  set_track(0, note(60, 100, 8, 12));
+  Bytes song = snapshot();
+  EXPECT_EQ(get_file(dir.file("f.mid").c_str()), -1);
+  EXPECT_NE(Said.find("a track holds more than a song track can"), std::string::npos) << Said;
+  EXPECT_EQ(snapshot(), song);
+}
+
 }  // namespace
 }  // namespace stepstaff::testing
