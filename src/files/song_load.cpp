@@ -78,6 +78,10 @@ int get_file(const char* file_name) {
   stop_playback();
   commit_song(song);
   forget_play_state();
+  // The file's last tempo is the one in effect; when it is not the song's
+  // opening tempo, the tempo keys change that later passage.
+  uint32_t opening = opening_tempo_value();
+  Mid_song_tempo = opening != 0 && opening != Tempo;
   if (song.shortened > 0) {
     char n[16];
     std::snprintf(n, sizeof n, "%d", song.shortened);

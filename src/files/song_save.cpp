@@ -32,16 +32,6 @@ void follow_insert(uint8_t*& p, const uint8_t* pos, long n) {
 
 namespace {
 
-// The tempo record among the records that open track 0 at tick 0, or null.
-uint8_t* opening_tempo(uint8_t* p, const uint8_t* end) {
-  while (p < end && *p != kEndOfTrack) {
-    if (p[0] == 0xFF && p[1] == 0x51) return p;
-    if (st_of(p) != 0) break;
-    p += size_of(p);
-  }
-  return nullptr;
-}
-
 void set_tempo_bytes(uint8_t* rec, uint32_t tempo) {
   rec[3] = static_cast<uint8_t>(tempo >> 16);
   rec[4] = static_cast<uint8_t>(tempo >> 8);

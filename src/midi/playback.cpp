@@ -21,12 +21,9 @@ int CLOCK_COUNT = 1;
 int SYNC = -2;
 uint32_t Atempo = 0;
 bool Tempo_keyed = false;
+bool Mid_song_tempo = false;
 
 namespace {
-
-// A tempo record after the song's start has set the tempo since the last
-// fresh start: the tempo keys then change that passage, not the song's own.
-bool Mid_song_tempo = false;
 
 bool timer_owned = false;  // playback runs on the interval timer (modes 1-3)
 

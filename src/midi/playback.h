@@ -27,6 +27,10 @@ extern uint32_t Atempo;  // the tempo last shown
 // The tempo keys changed the song's own tempo since it was loaded, saved or
 // last set by its opening tempo record: a save writes that tempo.
 extern bool Tempo_keyed;
+// The tempo now comes from a tempo record after the song's start (played
+// since the last fresh start, or the last one of a loaded file): the tempo
+// keys then change that passage, not the song's own tempo.
+extern bool Mid_song_tempo;
 // The slowest tempo: the largest a tempo record holds (about 3.6 beats a
 // minute).
 constexpr uint32_t kMaxTempo = 0xFFFFFF;

@@ -204,5 +204,18 @@ TEST_F(RoundTrip, ATrackTooFullEvenWithoutItsOpeningRecordsIsRefusedWhole) {
   EXPECT_EQ(snapshot(), song);
 }
 
+
+TEST_F(RoundTrip, AfterLoadingAtALaterTempoTheKeysLeaveTheOpeningTempoAlone) {
+  Bytes song = cat({tempo_record(500000), note(60, 100, 8, 12), tempo_record(400000), note(62, 100, 8, 12)});
+  set_track(0, song);
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("a.mid"), false, err)) << err;
+  ASSERT_EQ(get_file(dir.file("a.mid").c_str()), 0) << Said;
+  ASSERT_EQ(Tempo, 400000u);  // the file's last tempo is in effect
+  tempo(1);
+  ASSERT_TRUE(save_song(dir.file("b.mid"), false, err)) << err;
+  EXPECT_EQ(hex(track_bytes(0)), hex(song));
+}
+
 }  // namespace
 }  // namespace stepstaff::testing
