@@ -3,6 +3,7 @@
 
 #include "editor/navigation.h"
 #include "editor/view.h"
+#include "files/meta_records.h"
 #include "midi/midi_driver.h"
 #include "platform/irq.h"
 #include "score/accidentals.h"
@@ -44,7 +45,7 @@ void choose_gate(int kont) {
 void note_press(uint8_t note, uint8_t level) {
   if (Throu == 1) sound_on(note, level, Ch);
   if (Waon.mkn == 0) {
-    Waon.curd = Curd;
+    Waon.curd = entry_point(Curd, Tonty);
     Waon.level = level;
     Waon.gt = Cur.gt;
     Waon.held.reset();
@@ -67,9 +68,10 @@ namespace {
 // Takes the notes of the open chord out again.
 void withdraw_chord() {
   platform::IrqGuard guard;
-  while (Waon.curd > Curd) {
-    int n = size_of(Curd);
-    del_curd(Curd);
+  uint8_t* first = entry_point(Curd, Tonty);
+  while (Waon.curd > first) {
+    int n = size_of(first);
+    del_curd(first);
     Waon.curd -= n;
   }
 }
@@ -116,7 +118,7 @@ void enter_rest() {
   r.gt = 0;
   r.st = Cur.st;
   r.onp = Cur.onp;
-  if (!write_curd(Curd, r)) return;
+  if (!write_curd(entry_point(Curd, Tonty), r)) return;
   input_end();
 }
 

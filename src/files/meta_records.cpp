@@ -7,6 +7,8 @@
 
 namespace stepstaff {
 
+std::vector<uint8_t> Setup_records;
+
 std::vector<uint8_t> meta_record(uint8_t type, const std::vector<uint8_t>& data) {
   // Only the short records of this file are built here: length below 128.
   uint8_t len = static_cast<uint8_t>(data.size());
@@ -55,6 +57,27 @@ uint8_t* find_tempo() {
     p += size_of(p);
   }
   return nullptr;
+}
+
+uint8_t* opening_tempo(uint8_t* p, const uint8_t* end) {
+  while (p < end && *p != kEndOfTrack) {
+    if (p[0] == 0xFF && p[1] == 0x51) return p;
+    if (st_of(p) != 0) break;
+    p += size_of(p);
+  }
+  return nullptr;
+}
+
+uint32_t opening_tempo_value() {
+  uint8_t* t = opening_tempo(Setup_records.data(), Setup_records.data() + Setup_records.size());
+  if (!t) t = opening_tempo(get_topcurd(0), get_topcurd(0) + Data_width[0]);
+  return t ? (uint32_t{t[3]} << 16) | (uint32_t{t[4]} << 8) | t[5] : 0;
+}
+
+uint8_t* entry_point(uint8_t* curd, uint32_t tonty) {
+  if (tonty != 0 || !curd) return curd;
+  while (curd[0] == 0xFF && st_of(curd) == 0) curd = inc_curd(curd);
+  return curd;
 }
 
 bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec) {

@@ -28,6 +28,11 @@ struct LoadedSong {
   int tch[16] = {};
   char name[kNameSize] = {};
   char track_text[16][kTrackTextSize] = {};
+  // The tempo, key and time-signature records that open track 0 in the file
+  // (their bytes at the front of track[0]); taken out into `setup` when the
+  // song has no room for them.
+  size_t setup_bytes = 0;
+  Bytes setup;
   int shortened = 0;  // notes whose gate was cut to kMaxGate
   int tracks_read = 0;
 };

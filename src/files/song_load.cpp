@@ -9,6 +9,7 @@
 #include "editor/view.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
+#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
@@ -73,6 +74,11 @@ int get_file(const char* file_name) {
   }
   stop_playback();
   commit_song(song);
+  forget_play_state();
+  // The file's last tempo is the one in effect; when it is not the song's
+  // opening tempo, the tempo keys change that later passage.
+  uint32_t opening = opening_tempo_value();
+  Mid_song_tempo = opening != 0 && opening != Tempo;
   if (song.shortened > 0) {
     char n[16];
     std::snprintf(n, sizeof n, "%d", song.shortened);
@@ -140,6 +146,8 @@ void new_song() {
   Name[0] = 0;
   reset_template();
   init_buffer();
+  forget_play_state();
+  Setup_records.clear();
   for (int t = 0; t < 16; ++t) Track_text[t][0] = 0;
   clear_text_rows();
   editor_on_new_song();

@@ -1,5 +1,7 @@
 #include "midi/playback.h"
 
+#include <algorithm>
+
 #include "midi/clock_sync.h"
 #include "midi/playback_deps.h"
 #include "midi/qy10_program.h"
@@ -18,6 +20,8 @@ int TCK = 1;
 int CLOCK_COUNT = 1;
 int SYNC = -2;
 uint32_t Atempo = 0;
+bool Tempo_keyed = false;
+bool Mid_song_tempo = false;
 
 namespace {
 
@@ -130,6 +134,7 @@ uint32_t timer_count(uint32_t tempo, int division, int priscall) {
 }
 
 void set_interbul(uint32_t t) {
+  if (t == 0) return;  // no rate is fast enough; the timer keeps its own
   uint32_t count = timer_count(t, Division, PRISCALL);
   uint64_t den = static_cast<uint64_t>(Division > 0 ? Division : 1) * (PRISCALL > 0 ? PRISCALL : 1) * 625;
   uint64_t num = static_cast<uint64_t>(t) * 1536;
@@ -177,8 +182,13 @@ void SOUND_IN(int ch) {
     } else if (b == 0xF5) {
       p.repeat = inc_curd(ptr);
     } else if (b == 0xFF && ptr[1] == 0x51) {
-      Tempo = (static_cast<uint32_t>(ptr[3]) << 16) | (ptr[4] << 8) | ptr[5];
-      set_interbul(Tempo);
+      uint32_t t = (static_cast<uint32_t>(ptr[3]) << 16) | (ptr[4] << 8) | ptr[5];
+      if (t > 0) {  // a tempo of 0 would send the rest of the song at once
+        Tempo = t;
+        set_interbul(t);
+        Tempo_keyed = false;
+        Mid_song_tempo = p.tonty != 0;
+      }
     }
     if (!jumped) {
       ptr = inc_curd(ptr);
@@ -251,6 +261,7 @@ void play(int mode) {
   }
   if (mode == 1 || mode == 2 || mode == 4) {
     platform::IrqGuard g;
+    Mid_song_tempo = false;
     init_repeat();
     for (int ch = 0; ch < 16; ++ch) {
       PlayTrack& p = Play[ch];
@@ -326,8 +337,10 @@ void auto_play(int mode) {
 void tempo(int updown) {
   if (AUTOPLAYF == 4 || AUTOPLAYF == 5) return;
   uint32_t t = Tempo;
-  t = updown == 0 ? t - t / 100 : t + t / 100;
+  t = updown == 0 ? t - t / 100 : std::min(t + t / 100, kMaxTempo);
+  if (t == 0) t = 1;
   Tempo = t;
+  if (!Mid_song_tempo) Tempo_keyed = true;
   set_interbul(t);
   tempo_report(1);
 }
@@ -338,7 +351,7 @@ void stop_playback() {
 
 uint8_t* play_position(int ch) { return Play[ch].pointer; }
 
-void reset_playback() {
+void forget_play_state() {
   platform::IrqGuard g;
   for (auto& p : Play) {
     p.pointer = nullptr;
@@ -347,6 +360,13 @@ void reset_playback() {
     p.repeat = nullptr;
     p.tonty = 0;
   }
+  Tempo_keyed = false;
+  Mid_song_tempo = false;
+}
+
+void reset_playback() {
+  platform::IrqGuard g;
+  forget_play_state();
   PRISCALL = TIM = 4;
   TCK = 1;
   CLOCK_COUNT = 1;

@@ -24,6 +24,16 @@ extern int TCK;          // ticks per MIDI timing clock
 extern int CLOCK_COUNT;  // ticks left until the next timing clock
 extern int SYNC;         // 1: send MIDI clock, Start, Continue, Stop
 extern uint32_t Atempo;  // the tempo last shown
+// The tempo keys changed the song's own tempo since it was loaded, saved or
+// last set by its opening tempo record: a save writes that tempo.
+extern bool Tempo_keyed;
+// The tempo now comes from a tempo record after the song's start (played
+// since the last fresh start, or the last one of a loaded file): the tempo
+// keys then change that passage, not the song's own tempo.
+extern bool Mid_song_tempo;
+// The slowest tempo: the largest a tempo record holds (about 3.6 beats a
+// minute).
+constexpr uint32_t kMaxTempo = 0xFFFFFF;
 
 void auto_play(int mode);
 void tempo(int updown);
@@ -43,6 +53,9 @@ uint32_t timer_count(uint32_t tempo, int division, int priscall);
 void stop_playback();
 // The record the current track's playback will interpret next, or null.
 uint8_t* play_position(int ch);
+// A new song: no track has a play position (f7 plays nothing until a fresh
+// start), no note is held, the tempo keys have changed nothing.
+void forget_play_state();
 void reset_playback();  // the start-up state (tests)
 
 }  // namespace stepstaff
