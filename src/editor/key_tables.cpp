@@ -79,7 +79,6 @@ const KeyCommand kPlainTable[] = {
     {sc::kBs, run<back_delete>},
     {0x1A, octave_down},
     {0x1B, octave_up},
-    {sc::kEsc, run<abandon_chord>, true},
     {0x1D, gate_key, true}, {0x1E, gate_key, true}, {0x1F, gate_key, true},
     {0x24, clear_text, true},
     {0x29, length_key, true}, {0x2A, length_key, true}, {0x2B, length_key, true},

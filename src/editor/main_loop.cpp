@@ -116,6 +116,7 @@ void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)(), bool hid
 }
 
 void keyboard_part(bool midi_waits) {
+  esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
   uint16_t key = KEY_SCAN(KEY, !midi_waits);
   // No mouse command is built yet: the loop still takes the mouse's events,

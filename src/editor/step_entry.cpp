@@ -9,6 +9,7 @@
 #include "midi/midi_driver.h"
 #include "platform/console.h"
 #include "platform/irq.h"
+#include "platform/keyboard.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/note_value.h"
@@ -126,6 +127,15 @@ void abandon_chord() {
   if (!chord_open()) return;
   withdraw_chord();
   close_chord();
+}
+
+bool esc_abandons_chord() {
+  if (!chord_open() && Waon.refused.none()) return false;
+  auto& kb = platform::keyboard();
+  if (!kb.has_key() || kb.peek_scan() != platform::scan::kEsc) return false;
+  kb.read();
+  abandon_chord();
+  return true;
 }
 
 void note_name(uint8_t note, char* out) {

@@ -44,6 +44,10 @@ void level_down();
 // Abandons an open chord (ESC): its notes are taken out again, so the song
 // is as it was before its first key. Also lets go of a refused chord's keys.
 void abandon_chord();
+// ESC while a chord waits for its keys: ESC's scan code is 0, which the main
+// loop's key scan cannot tell from no key, so the key data is looked at
+// here. True when ESC was taken and the chord abandoned.
+bool esc_abandons_chord();
 // Shows which keys the open chord waits for ("waiting for key release: C4
 // E4"), for a command that waits for the chord; cleared when it closes.
 void show_open_chord();

@@ -96,6 +96,20 @@ TEST_F(Entry, TheSongEnteredIsSavedAsAStandardMidiFile) {
       << csv;
 }
 
+// The number of notes in each time position of the records.
+std::vector<int> chord_sizes(const Bytes& track) {
+  std::vector<int> sizes;
+  int notes = 0;
+  for (size_t i = 0; i < track.size(); i += size_of(&track[i])) {
+    if (track[i] < 0x80) ++notes;
+    if (st_of(&track[i]) != 0) {
+      if (notes > 0) sizes.push_back(notes);
+      notes = 0;
+    }
+  }
+  return sizes;
+}
+
 // Note 0 is entered like any other key, alone or in a chord, and the run
 // goes on to its end.
 TEST_F(Entry, NoteZeroIsEnteredAndNothingSpins) {
@@ -121,18 +135,27 @@ TEST_F(Entry, NoteZeroIsEnteredAndNothingSpins) {
       << text_row("t.txt", 13);
 }
 
-// The number of notes in each time position of the records.
-std::vector<int> chord_sizes(const Bytes& track) {
-  std::vector<int> sizes;
-  int notes = 0;
-  for (size_t i = 0; i < track.size(); i += size_of(&track[i])) {
-    if (track[i] < 0x80) ++notes;
-    if (st_of(&track[i]) != 0) {
-      if (notes > 0) sizes.push_back(notes);
-      notes = 0;
-    }
-  }
-  return sizes;
+// A note-off that never comes: f2 says what it waits for, ESC lets go of the
+// chord, and the song saves.
+TEST_F(Entry, AChordWhoseReleaseIsLostIsShownAndEscAbandonsIt) {
+  ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\n"
+                "midi 90 3C 50\nwait 100\nmidi 80 3C 00\nwait 200\n"
+                "midi 90 40 50\nmidi 90 43 50\nwait 100\nmidi 80 43 00\nwait 300\n"
+                "key f2\nwait 500\ntext a.txt\nkey esc\nwait 500\ntext b.txt\n"
+                "key f2\nwait 300\ntype song\\r\nwait 1000\n"),
+            0);
+  EXPECT_NE(read_file("a.txt").find("waiting for key release: E4"), std::string::npos)
+      << read_file("a.txt");
+  EXPECT_EQ(read_file("b.txt").find("waiting"), std::string::npos) << read_file("b.txt");
+  ASSERT_TRUE(exists("song.mid"));
+  std::string file = read_file("song.mid");
+  LoadedSong song = current_settings();
+  std::string err;
+  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                       kDefaultSongBlock - 17, song, err))
+      << err;
+  std::vector<int> sizes = chord_sizes(song.track[0]);
+  EXPECT_EQ(sizes, std::vector<int>{1});  // the abandoned chord left nothing
 }
 
 TEST_F(Entry, ChordsPlayedIntoAFullTrackAreRefusedWholeAndTheSongSavesAndLoads) {

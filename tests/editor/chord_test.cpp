@@ -104,7 +104,11 @@ TEST_F(Chords, EscAbandonsAChordWhoseReleaseNeverCame) {
   EXPECT_FALSE(key(0x63));
   ASSERT_NE(message_row().find("waiting for key release: C-1"), std::string::npos)
       << message_row();
-  EXPECT_TRUE(key(platform::scan::kEsc));
+  // ESC through the main loop, as the user presses it.
+  sim().schedule_keys(sim().now_us() + 10'000, "esc");
+  sim().schedule(sim().now_us() + 2'000'000, [] {});
+  uint64_t until = sim().now_us() + 500'000;
+  while (sim().now_us() < until) loop_pass();
   EXPECT_FALSE(chord_open());
   EXPECT_EQ(track_bytes(0), before);
   EXPECT_EQ(message_row().find("waiting"), std::string::npos) << message_row();
