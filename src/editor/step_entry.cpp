@@ -82,10 +82,11 @@ bool give_chord_its_step() {
     if (i + 1 == Waon.notes) r.st = Cur.st;
     uint8_t bytes[8];
     int n = encode_onp(r, bytes);
+    int old = size_of(p);
     if (!rewrite_record(p, bytes, n)) return false;
+    Waon.curd += n - old;  // stays behind the chord's last note
     p += n;
   }
-  Waon.curd = p;
   return true;
 }
 
