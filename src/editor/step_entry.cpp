@@ -179,6 +179,8 @@ void choose_gate(int kont) {
 void note_press(uint8_t note, uint8_t level) {
   if (Throu == 1) sound_on(note, level, Ch);
   if (note >= 128) return;
+  // A refused key pressed again lost its release: the refused chord is over.
+  if (Waon.refused[note]) Waon.refused.reset();
   if (Waon.refused.any()) {
     Waon.refused.set(note);
     return;

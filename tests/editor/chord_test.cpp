@@ -81,6 +81,15 @@ TEST_F(Chords, AFullTrackRefusesAChordWholeAtEveryNote) {
   EXPECT_EQ(Reports, 1);
 }
 
+TEST_F(Chords, ARefusedChordWhoseReleaseIsLostDoesNotSwallowTheNextChord) {
+  new_song(17 + 8 + kSetUpRecordBytes);
+  for (uint8_t n : {60, 64, 67}) note_press(n, 0x50);
+  note_release(60);
+  note_release(64);  // 67's release is lost
+  play({67, 60});    // 67 pressed again: a new chord
+  EXPECT_EQ(track_bytes(0), (Bytes{67, 0x50, 8, 0, 60, 0x50, 8, 12}));
+}
+
 TEST_F(Chords, ACommandWaitingForTheChordSaysWhichKeysAreDown) {
   note_press(60, 0x50);
   note_press(64, 0x50);
