@@ -79,11 +79,12 @@ const KeyCommand kPlainTable[] = {
     {sc::kBs, run<back_delete>},
     {0x1A, octave_down},
     {0x1B, octave_up},
-    {0x1D, gate_key}, {0x1E, gate_key}, {0x1F, gate_key},
+    {0x1D, gate_key, true}, {0x1E, gate_key, true}, {0x1F, gate_key, true},
     {0x24, clear_text, true},
-    {0x29, length_key}, {0x2A, length_key}, {0x2B, length_key}, {0x2C, length_key},
-    {0x2D, length_key}, {0x2E, length_key}, {0x2F, length_key}, {0x30, length_key},
-    {0x31, length_key}, {0x32, length_key},
+    {0x29, length_key, true}, {0x2A, length_key, true}, {0x2B, length_key, true},
+    {0x2C, length_key, true}, {0x2D, length_key, true}, {0x2E, length_key, true},
+    {0x2F, length_key, true}, {0x30, length_key, true}, {0x31, length_key, true},
+    {0x32, length_key, true},
     {sc::kSpace, run<relength>},
     {sc::kRollUp, run<page_up>},
     {sc::kRollDown, run<page_down>},
@@ -138,7 +139,10 @@ const KeyCommand* find_key(const KeyTable& table, uint8_t key) {
 bool dispatch_key(const KeyTable& table, uint8_t key) {
   const KeyCommand* c = find_key(table, key);
   if (!c || !c->run) return false;
-  if (chord_open() && !c->during_chord) return false;
+  if (chord_open() && !c->during_chord) {
+    show_open_chord();
+    return false;
+  }
   c->run(key);
   return true;
 }

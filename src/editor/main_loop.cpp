@@ -61,12 +61,6 @@ void midi_keyboard(uint16_t event) {
     case 0xFC:
       if (mode == 4 || mode == 5) auto_play(0);
       return;
-    case 0x00:
-      forget_chord();
-      con::gotoxy(Loop.Error, 14);
-      con::cprintf("%2d", Loop.Error);
-      ++Loop.Error;
-      return;
     default: break;
   }
   if (mkey >= 0x80) return;
@@ -75,7 +69,7 @@ void midi_keyboard(uint16_t event) {
   if (code >= 0xB0 && code <= 0xB9) {
     choose_length(code - 0xB0);
   } else if (code >= 0xA0 && code <= 0xAF) {
-    if (!chord_open()) choose_gate(code - 0xA0);
+    choose_gate(code - 0xA0);
   } else if (code == 0x80) {
     enter_rest();
   } else if (code < 0x80) {
@@ -123,6 +117,7 @@ void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)(), bool hid
 }
 
 void keyboard_part(bool midi_waits) {
+  esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
   uint16_t key = KEY_SCAN(KEY, !midi_waits);
   // No mouse command is built yet: the loop still takes the mouse's events,

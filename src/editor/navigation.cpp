@@ -89,6 +89,8 @@ void page_up() {
   Top += Width;
   Curd = p.curd;
   Tonty = p.tonty;
+  // A step longer than the page puts the cursor further on: its page is shown.
+  if (Tonty - Top >= static_cast<uint32_t>(Width)) Top = Tonty / Width * Width;
   draw_page_and_mark();
 }
 

@@ -98,7 +98,7 @@ bool save_song(const std::string& path, bool first_save, std::string& err) {
     long n = static_cast<long>(head.size());
     uint8_t* top = get_topcurd(0);
     if (free_bytes() >= n && Data_width[0] + n < kMaxTrackBytes &&
-        insert_bytes(top, head.data(), n)) {
+        insert_set_up_records(head.data(), n)) {
       follow_insert(Curd, top, n);
       follow_insert(Cp.curd, top, n);
     } else {
