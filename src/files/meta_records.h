@@ -16,9 +16,6 @@ std::vector<uint8_t> tempo_record(uint32_t tempo);  // FF 51 03 t2 t1 t0 ...
 uint8_t* find_tempo();
 
 // Insert the record before curd; false, changing nothing, when it does not fit.
-bool write_beat_curd(uint8_t* curd, int rithm);
-bool write_code_curd(uint8_t* curd, int code);
-bool write_tempo_curd(uint8_t* curd, uint32_t tempo);
 bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec);
 
 }  // namespace stepstaff

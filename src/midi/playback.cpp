@@ -3,6 +3,7 @@
 #include "midi/clock_sync.h"
 #include "midi/playback_deps.h"
 #include "midi/qy10_program.h"
+#include "midi/realtime_bytes.h"
 #include "platform/irq.h"
 #include "platform/machine.h"
 #include "song/record.h"
@@ -54,13 +55,6 @@ int priscall_for(int division) { return division <= 24 ? 4 : division <= 48 ? 2 
 
 void clear_slots(PlayTrack& p) {
   for (int i = 0; i < 8; ++i) p.note[i] = 0, p.gt[i] = 0;
-}
-
-// A note ends its slot's gate: off now, slot free.
-void release_slot(PlayTrack& p, int ch, int slot) {
-  SOUND_WRITE(p.note[slot], 0, ch);
-  p.note[slot] = 0;
-  p.gt[slot] = 0;
 }
 
 void queue_exclusive(const uint8_t* rec) {
@@ -120,6 +114,12 @@ void follow_edits(uint8_t* pos, long delta) {
 }
 
 }  // namespace
+
+void release_slot(PlayTrack& p, int ch, int slot) {
+  SOUND_WRITE(p.note[slot], 0, ch);
+  p.note[slot] = 0;
+  p.gt[slot] = 0;
+}
 
 uint32_t timer_count(uint32_t tempo, int division, int priscall) {
   uint64_t den = static_cast<uint64_t>(division > 0 ? division : 1) * (priscall > 0 ? priscall : 1) * 625;
@@ -204,7 +204,7 @@ void TIMER_INT() {
     TIM = PRISCALL;
     if (SYNC == 1 && --CLOCK_COUNT == 0) {
       CLOCK_COUNT = TCK;
-      MIDI_WRITE(0xF8);
+      MIDI_WRITE(midi_byte::kTimingClock);
     }
     for (int ch = 0; ch < 16; ++ch) {
       PlayTrack& p = Play[ch];
@@ -246,8 +246,8 @@ void play(int mode) {
   DISABLE_MIDI_INT();
   reset_midi_queue();
   if (mode < 4 && SYNC == 1) {
-    if (mode == 1) midi_out(0xFA);
-    if (mode == 3) midi_out(0xFB);
+    if (mode == 1) midi_out(midi_byte::kStart);
+    if (mode == 3) midi_out(midi_byte::kContinue);
   }
   if (mode == 1 || mode == 2 || mode == 4) {
     platform::IrqGuard g;
@@ -284,7 +284,7 @@ void end_play() {
     timer.set_handler(nullptr);
     timer_owned = false;
   }
-  if (SYNC == 1) midi_out(0xFC);
+  if (SYNC == 1) midi_out(midi_byte::kStop);
   ENABLE_MIDI_INT();
   platform::IrqGuard g;
   all_off();

@@ -30,6 +30,8 @@ void tempo(int updown);
 void play(int mode);
 void end_play();
 void SOUND_IN(int ch);
+// A note ends its slot's gate: off now on track ch, slot free.
+void release_slot(PlayTrack& p, int ch, int slot);
 int get_area(int ch);
 void init_repeat();
 void all_off();
