@@ -17,7 +17,7 @@ int PRISCALL = 4;
 int TIM = 4;
 int TCK = 1;
 int CLOCK_COUNT = 1;
-int SYNC = -2;
+std::atomic<int> SYNC{-2};
 uint32_t Atempo = 0;
 
 namespace {
@@ -73,9 +73,10 @@ void queue_channel_message(int ch, const uint8_t* rec) {
   if (channel < 0) return;  // a muted track sends no channel messages
   uint8_t status = static_cast<uint8_t>(b + channel);
   if (b >= 0xC0 && b <= 0xCF) {
-    Pgm_no[ch] = Instrument == 1 ? Qy10_program[rec[1] & 0x7F] : rec[1];
+    uint8_t program = Instrument == 1 ? Qy10_program[rec[1] & 0x7F] : rec[1];
+    Pgm_no[ch] = program;
     MIDI_WRITE(status);
-    MIDI_WRITE(static_cast<uint8_t>(Pgm_no[ch]));
+    MIDI_WRITE(program);
   } else if (b >= 0xD0 && b <= 0xDF) {
     MIDI_WRITE(status);
     MIDI_WRITE(rec[1]);
@@ -130,6 +131,7 @@ uint32_t timer_count(uint32_t tempo, int division, int priscall) {
 }
 
 void set_interbul(uint32_t t) {
+  platform::IrqGuard g;  // the tick carries the period's fraction
   uint32_t count = timer_count(t, Division, PRISCALL);
   uint64_t den = static_cast<uint64_t>(Division > 0 ? Division : 1) * (PRISCALL > 0 ? PRISCALL : 1) * 625;
   uint64_t num = static_cast<uint64_t>(t) * 1536;
@@ -235,11 +237,11 @@ void all_off() {
 }
 
 void play(int mode) {
-  TCK = Division / 24;
   remove_pointer_fixer(follow_edits);
   add_pointer_fixer(follow_edits);
   {
     platform::IrqGuard g;
+    TCK = Division / 24;
     PRISCALL = priscall_for(Division);
     TIM = PRISCALL;
   }
@@ -260,8 +262,8 @@ void play(int mode) {
       SOUND_IN(ch);
     }
   }
-  // The timer thread takes the interrupt lock for each period, so the timer
-  // is reprogrammed without holding it.
+  // The timer is masked while its handler changes; the period is set under
+  // the interrupt lock (set_interbul), as the tick reads it.
   if (mode <= 3) {
     auto& timer = platform::machine().timer();
     timer.set_masked(true);

@@ -18,11 +18,14 @@ struct PlayTrack {
 };
 extern PlayTrack Play[16];
 
+// The tick's counters: read and written only under the interrupt lock.
 extern int PRISCALL;     // timer interrupts per tick
 extern int TIM;          // interrupts left until the next tick
 extern int TCK;          // ticks per MIDI timing clock
 extern int CLOCK_COUNT;  // ticks left until the next timing clock
-extern int SYNC;         // 1: send MIDI clock, Start, Continue, Stop
+// 1: send MIDI clock, Start, Continue, Stop. The settings change it while
+// the tick reads it.
+extern std::atomic<int> SYNC;
 extern uint32_t Atempo;  // the tempo last shown
 
 void auto_play(int mode);
@@ -35,6 +38,8 @@ void release_slot(PlayTrack& p, int ch, int slot);
 int get_area(int ch);
 void init_repeat();
 void all_off();
+// Programs the timer for tempo; takes the interrupt lock, as the tempo keys
+// call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
 // The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
