@@ -1,5 +1,5 @@
-// The test song's first page in each colour scheme, pixel for pixel against
-// the pictures in tests/score/golden/.
+// The start screen and the test song's first page in each colour scheme,
+// pixel for pixel against the pictures in tests/score/golden/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +17,13 @@ namespace {
 using stepstaff::testing::composed_screen;
 using stepstaff::testing::matches_golden;
 
-std::string golden_name(int scheme) { return "test-song-scheme" + std::to_string(scheme) + ".png"; }
+std::string golden_name(const char* page, int scheme) {
+  return std::string(page) + "-scheme" + std::to_string(scheme) + ".png";
+}
 
 class GoldenPage : public ScoreTest {
- protected:
+ public:
+  void draw_start(int scheme) { draw_start_screen(scheme); }
   void draw_song(int scheme) {
     build_test_song(*this);
     std::strcpy(Name, "test song");
@@ -29,14 +32,24 @@ class GoldenPage : public ScoreTest {
   }
 };
 
-TEST_F(GoldenPage, TheTestSongInEachColourSchemeLooksAsItsGolden) {
-  for (int scheme : {1, 2, 3}) {
-    SCOPED_TRACE("scheme " + std::to_string(scheme));
-    TearDown();
-    SetUp();
-    draw_song(scheme);
-    EXPECT_TRUE(matches_golden("score/golden/" + golden_name(scheme), composed_screen()));
-  }
+TEST_F(GoldenPage, EachPageInEachColourSchemeLooksAsItsGolden) {
+  struct Page {
+    const char* name;
+    void (GoldenPage::*draw)(int scheme);
+  };
+  const Page pages[] = {
+      {"start", &GoldenPage::draw_start},
+      {"test-song", &GoldenPage::draw_song},
+  };
+  for (const Page& page : pages)
+    for (int scheme : {1, 2, 3}) {
+      const std::string name = golden_name(page.name, scheme);
+      SCOPED_TRACE(name);
+      TearDown();
+      SetUp();
+      (this->*page.draw)(scheme);
+      EXPECT_TRUE(matches_golden("score/golden/" + name, composed_screen()));
+    }
 }
 
 TEST_F(GoldenPage, OnePixelChangedOnTheStaffFailsTheCheckAndLeavesThePicture) {
@@ -53,7 +66,7 @@ TEST_F(GoldenPage, OnePixelChangedOnTheStaffFailsTheCheckAndLeavesThePicture) {
     platform::display().set_pixel(x, y, c);
     image = composed_screen();
   } while (image.argb[size_t(y) * image.width + x] == before);
-  const std::string name = golden_name(2);
+  const std::string name = golden_name("test-song", 2);
   namespace fs = std::filesystem;
   const fs::path actual = fs::path(stepstaff::testing::golden_output_dir()) / "one-pixel-changed.actual.png";
   std::error_code ec;
