@@ -60,7 +60,10 @@ ArgbImage composed_screen() {
   return image;
 }
 
-std::string golden_output_dir() { return (fs::current_path() / "golden").string(); }
+// Beside the program in the build tree, wherever the test runs from.
+std::string golden_output_dir() {
+  return (fs::path(STEPSTAFF_BINARY).parent_path() / "tests" / "golden").string();
+}
 
 ::testing::AssertionResult matches_golden(const std::string& golden, const ArgbImage& image,
                                           const std::string& output_stem) {

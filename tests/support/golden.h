@@ -22,7 +22,7 @@ struct ArgbImage {
 // The screen as the user sees it now (graphics, text, palette).
 ArgbImage composed_screen();
 
-// Where test output goes: golden/ under the directory the test runs in.
+// Where test output goes: tests/golden/ in the build tree.
 std::string golden_output_dir();
 
 // Compares image with tests/<golden> (for example "score/golden/page.png").
