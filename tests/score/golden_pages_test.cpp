@@ -61,18 +61,19 @@ TEST_F(GoldenPage, OnePixelChangedOnTheStaffFailsTheCheckAndLeavesThePicture) {
   // The next palette number whose colour differs from the pixel's.
   uint8_t c = platform::display().pixel(x, y);
   auto image = composed_screen();
-  do {
+  for (int tries = 0; tries < 16 && image.argb[size_t(y) * image.width + x] == before; ++tries) {
     c = static_cast<uint8_t>((c + 1) & 15);
     platform::display().set_pixel(x, y, c);
     image = composed_screen();
-  } while (image.argb[size_t(y) * image.width + x] == before);
+  }
+  ASSERT_NE(image.argb[size_t(y) * image.width + x], before);
   const std::string name = golden_name("test-song", 2);
   namespace fs = std::filesystem;
   const fs::path actual = fs::path(stepstaff::testing::golden_output_dir()) / "one-pixel-changed.actual.png";
   std::error_code ec;
   fs::remove(actual, ec);
 
-  // Without its golden the check would take the changed page as the candidate.
+  // The change is found against the golden, so it must be there.
   ASSERT_TRUE(fs::exists(fs::path(STEPSTAFF_SOURCE_DIR) / "tests/score/golden" / name));
   ::testing::AssertionResult r = matches_golden("score/golden/" + name, image, "one-pixel-changed");
   EXPECT_FALSE(r);
