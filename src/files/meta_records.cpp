@@ -84,10 +84,4 @@ bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec) {
   return insert_bytes(curd, rec.data(), static_cast<long>(rec.size()));
 }
 
-bool write_beat_curd(uint8_t* curd, int rithm) { return insert_record(curd, beat_record(rithm)); }
-bool write_code_curd(uint8_t* curd, int code) { return insert_record(curd, code_record(code)); }
-bool write_tempo_curd(uint8_t* curd, uint32_t tempo) {
-  return insert_record(curd, tempo_record(tempo));
-}
-
 }  // namespace stepstaff

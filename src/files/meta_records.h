@@ -32,9 +32,6 @@ uint32_t opening_tempo_value();
 uint8_t* entry_point(uint8_t* curd, uint32_t tonty);
 
 // Insert the record before curd; false, changing nothing, when it does not fit.
-bool write_beat_curd(uint8_t* curd, int rithm);
-bool write_code_curd(uint8_t* curd, int code);
-bool write_tempo_curd(uint8_t* curd, uint32_t tempo);
 bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec);
 
 }  // namespace stepstaff

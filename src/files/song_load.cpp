@@ -90,10 +90,9 @@ int get_file(const char* file_name) {
 namespace {
 
 void progress_bar(int track) {
-  if (Mousef == 1) MOUSE_CURSOL(-2);
+  CursorHidden hidden;
   GFILLCOLOR(C_window_on);
   GBAR(4, 16, 16 * (track + 1) + 4, 32);
-  if (Mousef == 1) MOUSE_CURSOL(1);
 }
 
 // The note-entry template keeps its note value and articulation in the new

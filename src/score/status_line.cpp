@@ -77,10 +77,9 @@ void set_specialkey(int mode) {
 
 void special_key(int no, int status) {
   nomal_view();
-  if (Mousef == 1) MOUSE_CURSOL(0);
+  CursorHidden hidden;
   if (no >= 1 && no <= 10) fill_box(no - 1, status == 1 ? C_menue_on : C_menue_off);
   viewport(0, Ch);
-  if (Mousef == 1) MOUSE_CURSOL(1);
 }
 
 void report_area() {

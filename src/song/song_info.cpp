@@ -11,7 +11,7 @@ int Code = 1;
 std::atomic<uint32_t> Tempo{700000};
 int TCH[16];
 int INS[16];
-int Pgm_no[16];
+std::atomic<int> Pgm_no[16];
 int Instrument = -2;
 char Name[kNameSize];
 char Track_text[16][kTrackTextSize];

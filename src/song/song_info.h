@@ -15,7 +15,7 @@ extern std::atomic<uint32_t> Tempo;  // microseconds per quarter note, 700000
 
 extern int TCH[16];        // channel slot of each track, 255 = muted
 extern int INS[16];        // MIDI channel of each channel slot
-extern int Pgm_no[16];     // program of each channel
+extern std::atomic<int> Pgm_no[16];  // program of each channel; the tick sets it
 extern int Instrument;     // 1: map programs through the QY10 table
 
 constexpr int kNameSize = 100;
