@@ -47,46 +47,6 @@ void notes_of(const uint8_t* p, const uint8_t* end, int track, std::vector<Note>
   }
 }
 
-// Gates the file format cannot yet carry back: a note that outlasts the
-// track's end, and notes of one pitch that overlap. The reader's handling of
-// those is its own work; their starts and pitches still count.
-void leave_out_unsure_gates(std::vector<Note>& here, std::vector<Note>& there,
-                            const uint64_t (&track_end)[16]) {
-  // here is sorted by tick, track, pitch: group by track and pitch.
-  std::vector<Note> by_pitch = here;
-  std::sort(by_pitch.begin(), by_pitch.end(), [](const Note& a, const Note& b) {
-    return std::tie(std::get<1>(a), std::get<2>(a), std::get<0>(a)) <
-           std::tie(std::get<1>(b), std::get<2>(b), std::get<0>(b));
-  });
-  std::vector<std::tuple<uint64_t, int, int>> unsure;
-  size_t holder = 0;  // the earlier note of the group that ends last
-  for (size_t i = 0; i < by_pitch.size(); ++i) {
-    auto [tick, track, pitch, gate] = by_pitch[i];
-    bool same_group = i > 0 && std::get<1>(by_pitch[holder]) == track &&
-                      std::get<2>(by_pitch[holder]) == pitch;
-    const Note& h = by_pitch[holder];
-    if (same_group && tick <= std::get<0>(h) + std::get<3>(h)) {
-      unsure.emplace_back(std::get<0>(h), track, pitch);
-      unsure.emplace_back(tick, track, pitch);
-    }
-    if (tick + gate >= track_end[track]) unsure.emplace_back(tick, track, pitch);
-    if (!same_group || tick + gate > std::get<0>(h) + std::get<3>(h)) holder = i;
-  }
-  std::sort(unsure.begin(), unsure.end());
-  for (auto* list : {&here, &there})
-    for (Note& n : *list)
-      if (std::binary_search(unsure.begin(), unsure.end(),
-                             std::make_tuple(std::get<0>(n), std::get<1>(n), std::get<2>(n))))
-        std::get<3>(n) = 0;
-}
-
-uint64_t get_tonty_of_track_end(int k) {
-  uint64_t t = 0;
-  for (const uint8_t* p = get_topcurd(k); p < end_of_track(k); p += size_of(p))
-    t += static_cast<uint64_t>(st_of(p));
-  return t;
-}
-
 int Refusals = 0;
 void count_and_show_no_room() {
   ++Refusals;
@@ -221,14 +181,10 @@ class EntryRun : public EditorTest {
                   song, err))
       return ::testing::AssertionFailure() << "load: " << err;
     std::vector<Note> here, there;
-    uint64_t track_end[16];
     for (int k = 0; k < 16; ++k) {
       notes_of(get_topcurd(k), end_of_track(k), k, here);
       notes_of(song.track[k].data(), song.track[k].data() + song.track[k].size(), k, there);
-      track_end[k] = get_tonty_of_track_end(k);
     }
-    std::sort(here.begin(), here.end());
-    leave_out_unsure_gates(here, there, track_end);
     std::sort(here.begin(), here.end());
     std::sort(there.begin(), there.end());
     if (here != there) {

@@ -107,11 +107,14 @@ TEST_F(RoundTrip, ALegatoLastNoteKeepsItsStepSoNotesAddedLaterStayOnTheBeat) {
   EXPECT_EQ(get_tonty(get_topcurd(1) - 1), 24u);
 }
 
-// Fills a track with four-byte notes until the song store refuses one.
+// Fills a track with four-byte notes until the song store refuses one, then
+// tops the song up past the room editing keeps for the set-up records, as a
+// file loaded full leaves it (those records may use that room).
 int fill(int t) {
   Bytes n = note(60, 100, 8, 12);
   int count = 0;
   while (insert_bytes(get_topcurd(t + 1) - 1, n.data(), 4)) ++count;
+  while (insert_set_up_records(n.data(), 4)) ++count;
   return count;
 }
 
@@ -145,10 +148,11 @@ TEST_F(RoundTrip, AFullSongBlockSavesAFileThatLoads) {
   ASSERT_TRUE(init_song_block(8192));
   fill(5);
   ASSERT_EQ(free_bytes(), 3);
-  Bytes full = track_bytes(5);
+  Bytes full = track_bytes(5), top = track_bytes(0);
   save_load_save();
   EXPECT_EQ(track_bytes(5), full);
-  EXPECT_EQ(Data_width[0], 0);
+  EXPECT_EQ(track_bytes(0), top);  // the set-up records are kept beside the song
+  EXPECT_FALSE(Setup_records.empty());
 }
 
 TEST_F(RoundTrip, TheTempoSetWithTheTempoKeysIsSavedOverTheSongsOwn) {
