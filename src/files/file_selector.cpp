@@ -45,7 +45,6 @@ int run_selector(int max, std::function<ListStep(int, const ListState&)> on_key)
   d.shown = kSelectLines;
   d.edge_hover = true;
   d.pointer_margin = 1;
-  d.hide_pointer = true;
   d.draw = put_file;
   d.on_key = std::move(on_key);
   return run_list(d);

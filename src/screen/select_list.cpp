@@ -53,7 +53,6 @@ class List {
   void close() {
     if (Mousef == 1) {
       MOUSE_AREA(0, 0, 639, 399);
-      if (d_.hide_pointer) MOUSE_CURSOL(-2);
       clear_mouse_buffer();
     }
     tw_close(&twd_);
@@ -70,6 +69,7 @@ class List {
     con::textattr(d_.label_attr);
     for (int l = 1; l <= shown_ && base + l - 1 < d_.count; ++l) {
       con::gotoxy(2, l + 1);
+      con::clreol();  // a shorter label does not leave the end of a longer one
       con::cputs(d_.labels[base + l - 1]);
     }
   }

@@ -2,8 +2,9 @@
 // on: a highlight bar over lines 1..n, cursor up and down within bounds (a
 // list longer than its window scrolls), Enter and ESC, and the mouse
 // (moving over a line highlights it, a button press stands for a key). The
-// pointer is held inside the window while it is open; on leaving it is free
-// again and the mouse queue is empty.
+// pointer is shown and held inside the window while it is open; on leaving
+// it is free again (and still shown, for the editor) and the mouse queue is
+// empty.
 //
 // A dialog is a table and a few callbacks:
 //
@@ -65,7 +66,6 @@ struct ListDialog {
   bool edge_hover = false;
   // Pixel rows at the window's bottom the pointer is kept out of.
   int pointer_margin = 17;
-  bool hide_pointer = false;  // hide the pointer on leaving
 
   // Shows the entries from base on (line 1 is entry base); replaces labels.
   std::function<void(int base)> draw;
