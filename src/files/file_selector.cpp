@@ -52,7 +52,8 @@ int run_selector(int max, std::function<ListStep(int, const ListState&)> on_key)
 
 // Says why a directory could not be entered; err is the errno of the try.
 void cannot_enter(const char* name, int err) {
-  std::string what = "can't open folder " + fit_cells(name, kNoticeWidth, '~');
+  constexpr int kNameCells = 40;  // room left in the message beside the words
+  std::string what = "can't open folder " + fit_cells(name, kNameCells, '~');
   show_notice(what.c_str(), std::strerror(err));
 }
 

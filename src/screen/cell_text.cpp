@@ -1,7 +1,5 @@
 #include "screen/cell_text.h"
 
-#include <cstring>
-
 #include "platform/display.h"
 
 namespace stepstaff {

@@ -18,6 +18,7 @@ namespace {
 
 namespace con = platform::con;
 
+constexpr int kNoticeColumn = 21, kNoticeRow = 6, kNoticeWidth = 32;
 // Text starts at column 2 and the frame covers the last column.
 constexpr int kMaxWidth = platform::kTextColumns - 1;
 

@@ -5,10 +5,8 @@
 
 namespace stepstaff {
 
-// The message windows' place, and the narrowest they are.
-constexpr int kNoticeColumn = 21, kNoticeRow = 6, kNoticeWidth = 32;
-
-// One or two lines; the window widens to show them whole (up to the screen's
+// One or two lines at column 21, row 6, where the editor's message boxes
+// stand; the window widens to show them whole (up to the screen's
 // width, beyond which they are cut).
 void show_notice(const char* line1, const char* line2 = nullptr);
 
