@@ -178,7 +178,7 @@ std::string cells_of(int r, int c0, int c1) {
 
 TEST_F(SelectorTest, NamesThatAreNotPlainAsciiStayOnTheirLineInsideTheFrame) {
   touch("a\nb.mid");
-  touch("\xE5\x85\xA8\xE8\xA7\x92\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xA7\xE3\x81\x99.mid");  // 全角の名前です.mid
+  touch("全角の名前です.mid");  // 18 cells
   int n = file_list("*.mid", nullptr);
   ASSERT_EQ(n, 4);
   std::vector<std::string> lines, edges;
@@ -192,7 +192,7 @@ TEST_F(SelectorTest, NamesThatAreNotPlainAsciiStayOnTheirLineInsideTheFrame) {
   select(n);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "      a?b.mid",
-                       "\xE5\x85\xA8\xE8\xA7\x92\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xA7~",
+                       "全角の名前で~",
                        "            .", "           .."}));
   EXPECT_EQ(edges, std::vector<std::string>(4, "   "));
 }
