@@ -213,5 +213,40 @@ TEST_F(SelectListTest, ADialogCanTakeEscAwayAndChooseOnItsOwnLines) {
   EXPECT_EQ(run_list(d), -1);
 }
 
+TEST_F(SelectListTest, WithEdgeHoverTheLinesAroundTheListMoveIt) {
+  // As the file selector: the line below the list acts as cursor down and,
+  // once scrolled, the title row as cursor up.
+  use_mouse();
+  ListDialog d = four_lines();
+  d.count = 8;
+  d.shown = 4;
+  d.edge_hover = true;
+  d.pointer_margin = 1;
+  std::string below;
+  for (int y = 114; y <= 126; y += 3) below += "mouse 250 " + std::to_string(y) + "\nwait 100\n";
+  script(below + "key enter\n");
+  EXPECT_EQ(run_list(d), 4);  // five downs: line 4, then scrolled by one
+  sim().advance_ms(1000);
+  script(below + "mouse 250 40\nwait 100\nkey enter\n");
+  EXPECT_EQ(run_list(d), 3);
+  sim().advance_ms(1000);
+  script("mouse 250 40\nwait 100\nmouse 250 42\nwait 100\nkey enter\n");  // not scrolled: no change
+  EXPECT_EQ(run_list(d), -1);
+}
+
+TEST_F(SelectListTest, MouseEventsStillQueuedWhenTheListClosesAreEmptied) {
+  use_mouse();
+  ListDialog d = four_lines();
+  d.on_key = [](int key, const ListState&) {
+    // The pointer moves on while Enter is taken.
+    pf::pointer().host_move(260, 70);
+    pf::pointer().host_move(270, 90);
+    return key == list_key::kEnter ? ListStep::kChoose : ListStep::kPass;
+  };
+  script("key enter\n");
+  EXPECT_EQ(run_list(d), -1);
+  EXPECT_EQ(mouse_waiting(), 0);
+}
+
 }  // namespace
 }  // namespace stepstaff::testing
