@@ -1,5 +1,7 @@
 #include "editor/key_tables.h"
 
+#include <cstdio>
+
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/startup.h"
@@ -29,8 +31,9 @@ void run(uint8_t) {
   F();
 }
 
-void length_key(uint8_t key) { choose_length(9 - (key - 0x29)); }
-void gate_key(uint8_t key) { choose_gate(key - 0x1D + 1); }
+// Z to slash give the lengths from the shortest (9) to the whole note (0).
+void length_key(uint8_t key) { choose_length(9 - (key - sc::kZ)); }
+void gate_key(uint8_t key) { choose_gate(key - sc::kA + 1); }
 void octave_down(uint8_t) { disp_octave(-1); }
 void octave_up(uint8_t) { disp_octave(1); }
 // Clears what commands printed over the score; the key labels, the status
@@ -71,13 +74,13 @@ void jump_to_bar(uint8_t) { Loop.phrase_num = phrase_change(); }
 
 const KeyCommand kPlainTable[] = {
     {sc::kBs, run<back_delete>},
-    {0x1A, octave_down},
-    {0x1B, octave_up},
-    {0x1D, gate_key}, {0x1E, gate_key}, {0x1F, gate_key},
-    {0x24, clear_text, true},
-    {0x29, length_key}, {0x2A, length_key}, {0x2B, length_key}, {0x2C, length_key},
-    {0x2D, length_key}, {0x2E, length_key}, {0x2F, length_key}, {0x30, length_key},
-    {0x31, length_key}, {0x32, length_key},
+    {sc::kAt, octave_down},
+    {sc::kLBracket, octave_up},
+    {sc::kA, gate_key, true}, {sc::kS, gate_key, true}, {sc::kD, gate_key, true},
+    {sc::kK, clear_text, true},
+    {sc::kZ, length_key, true}, {sc::kX, length_key, true}, {sc::kC, length_key, true}, {sc::kV, length_key, true},
+    {sc::kB, length_key, true}, {sc::kN, length_key, true}, {sc::kM, length_key, true}, {sc::kComma, length_key, true},
+    {sc::kPeriod, length_key, true}, {sc::kSlash, length_key, true},
     {sc::kSpace, run<relength>},
     {sc::kRollUp, run<page_up>},
     {sc::kRollDown, run<page_down>},
@@ -85,43 +88,43 @@ const KeyCommand kPlainTable[] = {
     {sc::kLeft, cursor_left},
     {sc::kRight, cursor_right},
     {sc::kHome, run<breakpoint_jump>},
-    {0x62, load_song},
-    {0x63, run<stm2std>},
-    {0x65, midi_input_switch, true},
-    {0x67, play_from_start},
-    {0x68, play_continue},
-    {0x69, play_track},
+    {sc::kF1, load_song},
+    {sc::kF2, run<stm2std>},
+    {sc::kF4, midi_input_switch, true},
+    {sc::kF6, play_from_start},
+    {sc::kF7, play_continue},
+    {sc::kF8, play_track},
 };
 
 const KeyCommand kShiftTable[] = {
     {sc::kRollUp, run<goto_end>},
     {sc::kRollDown, run<goto_home>},
-    {0x82, run<next_track>},
-    {0x83, run<previous_track>},
-    {0x84, run<wider_view>},
-    {0x85, run<closer_view>},
-    {0x87, tempo_up, true},
-    {0x88, tempo_down, true},
-    {0x89, run<level_up>, true},
-    {0x8A, run<level_down>, true},
+    {sc::shifted_f(1), run<next_track>},
+    {sc::shifted_f(2), run<previous_track>},
+    {sc::shifted_f(3), run<wider_view>},
+    {sc::shifted_f(4), run<closer_view>},
+    {sc::shifted_f(6), tempo_up, true},
+    {sc::shifted_f(7), tempo_down, true},
+    {sc::shifted_f(8), run<level_up>, true},
+    {sc::shifted_f(9), run<level_down>, true},
 };
 
 const KeyCommand kCtrlTable[] = {
-    {0x44, reset_board},
+    {sc::kKp9, reset_board},
 };
 
 const KeyCommand kGrphTable[] = {
-    {0x10, quit, true},
-    {0x18, run<set_config>},
-    {0x23, jump_to_bar},
+    {sc::kO, run<set_config>, false, "O:set shift_key"},
+    {sc::kJ, jump_to_bar, false, "J:phrase Jump"},
+    {sc::kQ, quit, true, "Q:Quit"},
 };
 
 }  // namespace
 
 const KeyTable Plain_keys{kPlainTable, std::size(kPlainTable)};
 const KeyTable Shift_keys{kShiftTable, std::size(kShiftTable)};
-const KeyTable Ctrl_keys{kCtrlTable, std::size(kCtrlTable)};
-const KeyTable Grph_keys{kGrphTable, std::size(kGrphTable)};
+const KeyTable Ctrl_keys{kCtrlTable, std::size(kCtrlTable), "   Control code write"};
+const KeyTable Grph_keys{kGrphTable, std::size(kGrphTable), "     Graph command"};
 
 const KeyCommand* find_key(const KeyTable& table, uint8_t key) {
   for (size_t i = 0; i < table.count; ++i)
@@ -132,9 +135,25 @@ const KeyCommand* find_key(const KeyTable& table, uint8_t key) {
 bool dispatch_key(const KeyTable& table, uint8_t key) {
   const KeyCommand* c = find_key(table, key);
   if (!c || !c->run) return false;
-  if (chord_open() && !c->during_chord) return false;
+  if (chord_open() && !c->during_chord) {
+    show_open_chord();
+    return false;
+  }
   c->run(key);
   return true;
+}
+
+std::array<menue, kMenuLines> menu_lines(const KeyTable& table) {
+  std::array<menue, kMenuLines> lines{};
+  auto put = [](menue& line, const char* text, int16_t key) {
+    std::snprintf(line.name, sizeof line.name, "%s", text);
+    line.key = key;
+  };
+  if (table.menu_title) put(lines[0], table.menu_title, 0);
+  int n = 1;
+  for (size_t i = 0; i < table.count && n < kMenuLines; ++i)
+    if (const KeyCommand& c = table.commands[i]; c.label) put(lines[n++], c.label, c.key);
+  return lines;
 }
 
 }  // namespace stepstaff

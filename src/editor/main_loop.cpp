@@ -3,13 +3,14 @@
 #include "editor/key_scan.h"
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
+#include "editor/midi_loss_report.h"
 #include "editor/navigation.h"
-#include "editor/pending_parts.h"
 #include "editor/step_entry.h"
 #include "editor/view.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_bytes.h"
 #include "midi/recording_state.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
@@ -36,7 +37,6 @@ void reset_loop() {
   KEY = 0;
   Autoinc = 1;
   Loop = LoopState{};
-  Loop.curp = Curd;
 }
 
 bool midi_waiting() {
@@ -51,20 +51,14 @@ void midi_keyboard(uint16_t event) {
   int mode = AUTOPLAYF.load();
   switch (mkey) {
     case 0xFF: return;
-    case 0xFA:
+    case midi_byte::kStart:
       if (mode == 0 && SYNC == -2) auto_play(4);
       return;
-    case 0xFB:
+    case midi_byte::kContinue:
       if (mode == 0 && SYNC == -2) auto_play(5);
       return;
-    case 0xFC:
+    case midi_byte::kStop:
       if (mode == 4 || mode == 5) auto_play(0);
-      return;
-    case 0x00:
-      forget_chord();
-      con::gotoxy(Loop.Error, 14);
-      con::cprintf("%2d", Loop.Error);
-      ++Loop.Error;
       return;
     default: break;
   }
@@ -74,7 +68,7 @@ void midi_keyboard(uint16_t event) {
   if (code >= 0xB0 && code <= 0xB9) {
     choose_length(code - 0xB0);
   } else if (code >= 0xA0 && code <= 0xAF) {
-    if (!chord_open()) choose_gate(code - 0xA0);
+    choose_gate(code - 0xA0);
   } else if (code == 0x80) {
     enter_rest();
   } else if (code < 0x80) {
@@ -92,10 +86,8 @@ bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
 // The mouse cursor is hidden while a command draws, except under GRPH.
 void run_key(const KeyTable& table, uint8_t key, bool hide_mouse = true) {
   Loop.find_new = 1;
-  hide_mouse = hide_mouse && Mousef == 1;
-  if (hide_mouse) MOUSE_CURSOL(0);
+  CursorHidden hidden(hide_mouse);
   if (dispatch_key(table, key)) ++Loop.dispatches;
-  if (hide_mouse) MOUSE_CURSOL(1);
 }
 
 // Function-key boxes after SHIFT is let go: the plain labels, the running
@@ -111,31 +103,29 @@ void plain_labels() {
   if (EDITF == 1) special_key(4, 1);
 }
 
-// CTRL and GRPH: the menu opens while the key is held; a command runs once
-// per press, then the menu opens again on the next pass.
-void menu_key(uint16_t key, const KeyTable& table, void (*open_menu)(), bool hide_mouse) {
-  if (Loop.pshift == 0) open_menu();
+// CTRL and GRPH: a command runs once per press; the shift state is taken
+// as released, so the next pass sees the shift key held afresh.
+void menu_key(uint16_t key, const KeyTable& table, bool hide_mouse) {
   if (key == 0 || key == KEY) return;
-  if (Loop.pshift != -1) clear_dialog();
   Loop.shift = 0;
   run_key(table, static_cast<uint8_t>(key), hide_mouse);
 }
 
 void keyboard_part(bool midi_waits) {
+  esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
   uint16_t key = KEY_SCAN(KEY, !midi_waits);
   // No mouse command is built yet: the loop still takes the mouse's events,
   // so a dialog opened later never acts on a stale click.
   if (Mousef == 1) clear_mouse_buffer();
   if (key != KEY) Loop.num = 0;
-  if (Loop.shift == 0 && (Loop.pshift == sb::kGrph || Loop.pshift == sb::kCtrl)) clear_dialog();
   switch (Loop.shift) {
     case 0:
       if (Loop.pshift == sb::kShift) plain_labels();
       if (key != 0 && !repeat_too_soon()) run_key(Plain_keys, static_cast<uint8_t>(key));
       break;
-    case sb::kCtrl: menu_key(key, Ctrl_keys, open_ctrl_menue, true); break;
-    case sb::kGrph: menu_key(key, Grph_keys, open_graph_menue, false); break;
+    case sb::kCtrl: menu_key(key, Ctrl_keys, true); break;
+    case sb::kGrph: menu_key(key, Grph_keys, false); break;
     case sb::kShift:
       if (Loop.pshift == 0) set_specialkey(1);
       if (key != 0 && !repeat_too_soon()) run_key(Shift_keys, static_cast<uint8_t>(key));
@@ -188,6 +178,7 @@ void loop_pass() {
   keyboard_part(midi_waits);
   follow_playback();
   show_bar_and_tempo();
+  midi_loss_report();
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.

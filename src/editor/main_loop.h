@@ -13,8 +13,6 @@ struct LoopState {
   int num = 0;          // passes since the key code last changed
   int shift = 0, pshift = 0;
   uint8_t mkey = 0xFF, level = 0;
-  uint8_t* curp = nullptr;  // event-list cursor
-  int item = 0;
   int find_new = -2, curp_new = 1;
   int phrase_num = 1;   // bar number last shown
   int Error = 1;        // column of the next count of MIDI code 0 events

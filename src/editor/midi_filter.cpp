@@ -19,9 +19,32 @@ const uint8_t Midi_command[21] = {
     0xB9, 0x00,                          // 19-20
 };
 
+namespace {
+
+// A command key that gives a note (30, or 0): the note and the level, entered
+// when the key is let go, shift key held or not.
+struct CommandNote {
+  uint8_t note = 0xFF;
+  uint8_t level = 0;
+};
+CommandNote Command_notes[128];
+
+bool enter_command_note(uint8_t mkey) {
+  CommandNote& c = Command_notes[mkey & 0x7F];
+  if (c.note == 0xFF) return false;
+  uint8_t note = c.note;
+  c.note = 0xFF;
+  note_press(note, c.level);
+  note_release(note);
+  return true;
+}
+
+}  // namespace
+
 void reset_midi_filter() {
   Siftkey = -2;
   Sfc = 0xFF;
+  for (CommandNote& c : Command_notes) c = CommandNote{};
 }
 
 namespace {
@@ -48,6 +71,7 @@ bool live_program_change(uint8_t note, uint8_t level) {
 }  // namespace
 
 uint8_t key_opelation(uint8_t mkey, uint8_t level) {
+  if (level == 0 && enter_command_note(mkey)) return 0xFF;
   if (live_program_change(mkey, level)) return 0xFF;
   if (mkey == MCTRL) {
     Siftkey = level != 0 ? 1 : -2;
@@ -61,6 +85,9 @@ uint8_t key_opelation(uint8_t mkey, uint8_t level) {
     case 0x21: decrement(); return 0xFF;
     case 0x20: back_delete(); return 0xFF;
     case 0x1F: delete_(); return 0xFF;
+    case 0x1E: case 0x00:
+      Command_notes[mkey & 0x7F] = CommandNote{code, level};
+      return 0xFF;
     default: return code;
   }
 }

@@ -1,16 +1,15 @@
 // Moving the edit cursor between tracks, pages and bars, and the view keys.
 #include "editor/navigation.h"
 
-#include "editor/number_entry.h"
-#include "editor/text_box.h"
+#include "editor/value_prompt.h"
 #include "editor/view.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
-#include "platform/console.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "screen/color.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -89,6 +88,8 @@ void page_up() {
   Top += Width;
   Curd = p.curd;
   Tonty = p.tonty;
+  // A step longer than the page puts the cursor further on: its page is shown.
+  if (Tonty - Top >= static_cast<uint32_t>(Width)) Top = Tonty / Width * Width;
   draw_page_and_mark();
 }
 
@@ -136,11 +137,9 @@ void breakpoint_jump() {
 int phrase_change() {
   int16_t n = 0;
   {
-    TextBox box(24, 10, 32, 3);
-    platform::con::cputs("phrase_jump :input phrase No");
-    platform::con::gotoxy(2, 2);
+    ValuePrompt prompt(TWINDOW(21, 6, 32, 3), C_window_back, 3, "phrase_jump :input phrase No", T_dialog);
     // A number too large for the field counts as no number.
-    if (get_int(&n) < 0) n = 0;
+    if (prompt.ask_int(2, 2, "", &n) < 0) n = 0;
   }
   phrase_jump(n);
   phrase_report(n);

@@ -31,7 +31,7 @@ int wait_for_midi_key() {
 }  // namespace
 
 void set_config() {
-  TextBox box(26, 10, 28, 3);
+  TextBox box(20, 5, 40, 2);
   con::cputs("press right key");
   int key = wait_for_midi_key();
   if (key < 0) return;

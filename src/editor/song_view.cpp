@@ -20,6 +20,7 @@ void editor_on_new_song() {
   goto_home();
   header(Code);
   channel_report();
+  // Last, so that a long name covers the track and bar read-outs.
   name_report();
 }
 

@@ -13,6 +13,7 @@
 #include "editor/song_view.h"
 #include "editor/text_box.h"
 #include "editor/view.h"
+#include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/midi_driver.h"
@@ -138,6 +139,7 @@ void start_midi(const StartOptions& opts) {
 void read_files() {
   mark("4 ");
   read_config();
+  remove_stale_save_files(".");
   mark("5 ");
   mark("6 ");
 }
@@ -158,7 +160,8 @@ void first_page() {
   onp_select(&Cur);
   Cur.note = 0;
   con::clrscr();
-  if (load_std() == -1) empty_song();
+  // A refused file leaves nothing drawn: the page is that of an empty song.
+  if (load_std() == -1 || File_name[0] == 0) empty_song();
   level_report();
   set_specialkey(0);
   report_area();
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
   reset_loop();
   track(0);
   phrase_report(Loop.phrase_num);
+  name_report();  // a long name covers the read-outs until they are next shown
   EDITF = 1;
   special_key(4, 1);
   main_loop();

@@ -13,8 +13,11 @@ struct Chord {
   uint16_t mkn = 0;
   uint8_t* curd = nullptr;
   uint8_t level = 0;       // the first key's level, for the whole chord
-  uint16_t gt = 0;         // the template's gate when the chord began
+  uint16_t notes = 0;      // records entered so far
   std::bitset<128> held;   // the keys that belong to it
+  // Keys of a chord refused for room that are still down: their releases,
+  // and keys pressed while they are down, belong to the refused chord.
+  std::bitset<128> refused;
 };
 extern Chord Waon;
 extern int Throu;  // 1: played keys are echoed to the MIDI output
@@ -38,7 +41,17 @@ void new_onp();
 void relength();     // SPACE
 void level_up();
 void level_down();
-// Forgets an open chord; its notes stay where they are.
-void forget_chord();
+// Abandons an open chord (ESC): its notes are taken out again, so the song
+// is as it was before its first key. Also lets go of a refused chord's keys.
+void abandon_chord();
+// ESC while a chord waits for its keys: ESC's scan code is 0, which the main
+// loop's key scan cannot tell from no key, so the key data is looked at
+// here. True when ESC was taken and the chord abandoned.
+bool esc_abandons_chord();
+// Shows which keys the open chord waits for ("waiting for key release: C4
+// E4"), for a command that waits for the chord; cleared when it closes.
+void show_open_chord();
+// Shows the note's name, C4 for 60, into out (room for 5 bytes).
+void note_name(uint8_t note, char* out);
 
 }  // namespace stepstaff

@@ -17,7 +17,8 @@ void open_name_window(TWINDOW* twd, int attr, const char* text);
 // False when the input is empty or cancelled. out holds kFileNameSize bytes.
 bool ask_file_name(const char* prompt, int prompt_attr, char* out);
 
-// Shows text in the name dialog's window until a key is pressed.
+// Shows text until a key is pressed, in the name dialog's window or, for a
+// longer text, one wide and high enough to hold all of it.
 void dialog_message(const char* text);
 
 }  // namespace stepstaff

@@ -1,13 +1,17 @@
 #include "files/file_selector.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/machine.h"
+#include "screen/cell_text.h"
 #include "screen/color.h"
+#include "screen/notice.h"
+#include "screen/select_list.h"
 #include "screen/window.h"
 
 namespace stepstaff {
@@ -31,52 +35,26 @@ void add_entries(int& n, const char* pattern, bool dirs) {
   }
 }
 
-// The list window's state: the first entry shown and the highlighted line.
-struct Selector {
-  TWINDOW twd = kSelectWindow;
-  int max = 0;
-  int base = 0;
-  int line = 0;
+// The list window over max entries; on_key sees its keys first.
+int run_selector(int max, std::function<ListStep(int, const ListState&)> on_key) {
+  ListDialog d;
+  d.frame = kSelectWindow;
+  d.back_color = C_window_off;
+  d.select_color = C_window_on;
+  d.count = max;
+  d.shown = kSelectLines;
+  d.edge_hover = true;
+  d.pointer_margin = 1;
+  d.draw = put_file;
+  d.on_key = std::move(on_key);
+  return run_list(d);
+}
 
-  void highlight(int l) {
-    line = l;
-    tw_select(&twd, line);
-  }
-  void scroll(int b) {
-    base = b;
-    put_file(base);
-    tw_select(&twd, line);
-  }
-  void down() {
-    if (base + line >= max) return;  // no entry below
-    if (line < kSelectLines) highlight(line + 1);
-    else scroll(base + 1);
-  }
-  void up() {
-    if (base + line <= 1) return;
-    if (line > 1) highlight(line - 1);
-    else scroll(base - 1);
-  }
-  // Mouse movement over window line l (0 the title row).
-  void hover(int l) {
-    if (l == 0 && base > 0) up();
-    else if (l == kSelectLines + 1) down();
-    else if (l >= 1 && l <= kSelectLines && base + l <= max) highlight(l);
-  }
-  int chosen() const { return line == 0 && base == 0 ? -1 : base + line - 1; }
-};
-
-// One key or mouse action; 0 when none came.
-int next_input(Selector& s) {
-  for (;;) {
-    if (con::kbhit()) return con::getch();
-    if (Mousef == 1) {
-      int m = mouse_select(s.twd.wd.y_base);
-      if (m == -1 || m == -2) return s.line == 0 ? 27 : 13;
-      if (m > 0) s.hover(m - 1);
-    }
-    platform::machine().wait_input(50);
-  }
+// Says why a directory could not be entered; err is the errno of the try.
+void cannot_enter(const char* name, int err) {
+  constexpr int kNameCells = 40;  // room left in the message beside the words
+  std::string what = "can't open folder " + fit_cells(name, kNameCells, '~');
+  show_notice(what.c_str(), std::strerror(err));
 }
 
 }  // namespace
@@ -98,22 +76,7 @@ int file_list(const char* name1, const char* name2) {
 }
 
 void shown_name(const char* name, char out[kSelectColumns * 4 + 1]) {
-  size_t len = std::strlen(name);
-  // Count columns by UTF-8 characters so a cut never splits one.
-  int cols = 0;
-  size_t i = 0, cut = 0;
-  for (; i < len; ++i) {
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
-    if (cols == kSelectColumns - 1) cut = i;
-    ++cols;
-  }
-  if (cols <= kSelectColumns) {
-    std::snprintf(out, kSelectColumns * 4 + 1, "%s", name);
-    return;
-  }
-  std::memcpy(out, name, cut);
-  out[cut] = '~';
-  out[cut + 1] = 0;
+  std::snprintf(out, kSelectColumns * 4 + 1, "%s", fit_cells(name, kSelectColumns, '~').c_str());
 }
 
 void put_file(int base) {
@@ -123,57 +86,40 @@ void put_file(int base) {
     int k = base + i - 1;
     if (k < List_count) {
       shown_name(F_name[k].name, shown);
-      int cols = 0;
-      for (const char* c = shown; *c; ++c) cols += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
-      con::cprintf("%*s%s", kSelectColumns - cols, "", shown);
+      con::cprintf("%*s%s", kSelectColumns - text_cells(shown), "", shown);
     } else {
       con::cprintf("%13s", "");
     }
   }
 }
 
-int select(int max) {
-  Selector s;
-  s.max = max;
-  s.twd.back_color = C_window_off;
-  s.twd.select_color = C_window_on;
-  tw_open(&s.twd, 1);
-  con::textattr(0);
-  if (Mousef == 1) {
-    const WINDOW& w = s.twd.wd;
-    MOUSE_AREA(w.x_base, w.y_base, w.x_base + w.x_width, w.y_base + w.y_width - 1);
-    MOUSE_XY(w.x_base, w.y_base);
-    MOUSE_CURSOL(1);
-  }
-  put_file(0);
-  int result = -1;
-  for (bool done = false; !done;) {
-    switch (next_input(s)) {
-      case 0x0A: s.down(); break;
-      case 0x0B: s.up(); break;
-      case 13: result = s.chosen(); done = true; break;
-      case 27: result = -1; done = true; break;
-      default: break;
-    }
-  }
-  if (Mousef == 1) {
-    MOUSE_AREA(0, 0, 639, 399);
-    MOUSE_CURSOL(-2);
-    clear_mouse_buffer();
-  }
-  tw_close(&s.twd);
-  return result;
-}
+int select(int max) { return run_selector(max, nullptr); }
 
 const char* select_file(const char* name1, const char* name2) {
   bool dirs_allowed = F_name[0].name[0] != 0;
   int max = file_list(name1, name2);
   for (;;) {
-    int k = select(max);
-    if (k < 0 || k >= max) return nullptr;
-    if (F_name[k].kind != kEntryDir) return F_name[k].name;
-    if (!dirs_allowed || !platform::change_dir(F_name[k].name)) return nullptr;
-    max = file_list(name1, name2);
+    // A directory is entered while the list is still open, so one that
+    // cannot be entered is reported over it and the list stays.
+    bool entered = false;
+    auto enter_dir = [&](int key, const ListState& s) {
+      int k = s.entry();
+      if (key != list_key::kEnter || !dirs_allowed || k < 0 || k >= max || F_name[k].kind != kEntryDir)
+        return ListStep::kPass;
+      if (platform::change_dir(F_name[k].name)) {
+        entered = true;
+        return ListStep::kChoose;
+      }
+      cannot_enter(F_name[k].name, errno);
+      return ListStep::kStay;
+    };
+    int k = run_selector(max, enter_dir);
+    if (entered) {
+      max = file_list(name1, name2);
+      continue;
+    }
+    if (k < 0 || k >= max || F_name[k].kind == kEntryDir) return nullptr;
+    return F_name[k].name;
   }
 }
 

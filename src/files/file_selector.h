@@ -36,7 +36,8 @@ void put_file(int base);
 
 // Sets or empties entry 0.
 void set_first_entry(const char* name);
-// How a name is shown in the 13 columns: longer names are cut, ending in '~'.
+// How a name is shown in the 13 columns: control characters as '?', measured in
+// text cells (a full-width character takes 2); longer names are cut, ending in '~'.
 void shown_name(const char* name, char out[kSelectColumns * 4 + 1]);
 
 }  // namespace stepstaff

@@ -7,6 +7,7 @@
 
 namespace stepstaff {
 
+
 std::vector<uint8_t> meta_record(uint8_t type, const std::vector<uint8_t>& data) {
   // Only the short records of this file are built here: length below 128.
   uint8_t len = static_cast<uint8_t>(data.size());
@@ -57,14 +58,29 @@ uint8_t* find_tempo() {
   return nullptr;
 }
 
-bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec) {
-  return insert_bytes(curd, rec.data(), static_cast<long>(rec.size()));
+uint8_t* opening_tempo(uint8_t* p, const uint8_t* end) {
+  while (p < end && *p != kEndOfTrack) {
+    if (p[0] == 0xFF && p[1] == 0x51) return p;
+    if (st_of(p) != 0) break;
+    p += size_of(p);
+  }
+  return nullptr;
 }
 
-bool write_beat_curd(uint8_t* curd, int rithm) { return insert_record(curd, beat_record(rithm)); }
-bool write_code_curd(uint8_t* curd, int code) { return insert_record(curd, code_record(code)); }
-bool write_tempo_curd(uint8_t* curd, uint32_t tempo) {
-  return insert_record(curd, tempo_record(tempo));
+uint32_t opening_tempo_value() {
+  uint8_t* t = opening_tempo(Setup_records.data(), Setup_records.data() + Setup_records.size());
+  if (!t) t = opening_tempo(get_topcurd(0), get_topcurd(0) + Data_width[0]);
+  return t ? (uint32_t{t[3]} << 16) | (uint32_t{t[4]} << 8) | t[5] : 0;
+}
+
+uint8_t* entry_point(uint8_t* curd, uint32_t tonty) {
+  if (tonty != 0 || !curd) return curd;
+  while (curd[0] == 0xFF && st_of(curd) == 0) curd = inc_curd(curd);
+  return curd;
+}
+
+bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec) {
+  return insert_bytes(curd, rec.data(), static_cast<long>(rec.size()));
 }
 
 }  // namespace stepstaff

@@ -15,10 +15,19 @@ std::vector<uint8_t> tempo_record(uint32_t tempo);  // FF 51 03 t2 t1 t0 ...
 // The first tempo record of track 0, or null.
 uint8_t* find_tempo();
 
+// The tempo record among the records at tick 0 in [p, end) (the top of
+// track 0, or the set-up records kept aside), or null.
+uint8_t* opening_tempo(uint8_t* p, const uint8_t* end);
+// The tempo the song starts with, from its opening tempo record; 0 when it
+// has none.
+uint32_t opening_tempo_value();
+
+// Where an entry at curd goes: past the meta records with step 0 that open
+// the song at tick 0 (tonty is curd's time position), so that tempo, key and
+// time signature stay at the top; elsewhere curd itself.
+uint8_t* entry_point(uint8_t* curd, uint32_t tonty);
+
 // Insert the record before curd; false, changing nothing, when it does not fit.
-bool write_beat_curd(uint8_t* curd, int rithm);
-bool write_code_curd(uint8_t* curd, int code);
-bool write_tempo_curd(uint8_t* curd, uint32_t tempo);
 bool insert_record(uint8_t* curd, const std::vector<uint8_t>& rec);
 
 }  // namespace stepstaff

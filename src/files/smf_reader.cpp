@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 
+#include "files/meta_records.h"
 #include "files/smf_events.h"
 #include "files/smf_writer.h"
 #include "song/track.h"
@@ -16,39 +18,54 @@ uint32_t be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-bool makes_record(SmfKind k) { return k != SmfKind::NoteOff && k != SmfKind::Skip; }
+uint32_t tempo_of(const SmfEvent& e) {
+  const uint8_t* d = e.data;
+  return e.len >= 3 ? (uint32_t{d[0]} << 16) | (uint32_t{d[1]} << 8) | d[2] : 0;
+}
 
-// Ends of notes by pitch, as event indices in order. A rest (note 0 at
-// velocity 0) also ends a sounding note 0.
-struct NoteEnds {
-  std::array<std::vector<uint32_t>, 128> at;
-  explicit NoteEnds(const std::vector<SmfEvent>& ev) {
-    for (uint32_t i = 0; i < ev.size(); ++i)
-      if (ev[i].kind == SmfKind::NoteOff || ev[i].kind == SmfKind::Rest) at[ev[i].d1 & 0x7F].push_back(i);
-  }
-  // The time of the n-th end (0 first) of pitch after event i, or -1.
-  int64_t after(const std::vector<SmfEvent>& ev, uint32_t i, uint8_t pitch, int n) const {
-    const auto& v = at[pitch & 0x7F];
-    auto it = std::upper_bound(v.begin(), v.end(), i);
-    it += std::min<long>(n, v.end() - it);
-    return it == v.end() ? -1 : static_cast<int64_t>(ev[*it].time);
-  }
-};
+// A tempo of 0 would send the rest of the song at once: such an event is
+// dropped, its time kept in the step before it.
+bool makes_record(const SmfEvent& e) {
+  if (e.kind == SmfKind::NoteOff || e.kind == SmfKind::Skip) return false;
+  return !(e.kind == SmfKind::Meta && e.d1 == 0x51 && tempo_of(e) == 0);
+}
 
-uint64_t gate_of(const std::vector<SmfEvent>& ev, const NoteEnds& ends, uint32_t i, uint64_t step,
-                 uint64_t end_time) {
-  const SmfEvent& e = ev[i];
-  int64_t first = ends.after(ev, i, e.d1, 0);
-  if (first < 0) return end_time - e.time;
-  uint64_t gate = static_cast<uint64_t>(first) - e.time;
-  if (gate == 1) {
-    // An overlapping note of the same pitch whose first end is the previous
-    // note's: its own end is the next one, when that lies within its step.
-    int64_t second = ends.after(ev, i, e.d1, 1);
-    if (second >= 0 && static_cast<uint64_t>(second) - e.time <= step)
-      gate = static_cast<uint64_t>(second) - e.time;
+// Tempo, time and key signature: the records a save puts at the top.
+bool is_setup_event(const SmfEvent& e) {
+  return e.kind == SmfKind::Meta && (e.d1 == 0x51 || e.d1 == 0x58 || e.d1 == 0x59);
+}
+
+// The gate of every note-on, by pairing each end of a pitch with the oldest
+// note of that pitch still sounding. A legato note ends a tick after the next
+// note of its pitch starts, so the first end after that note is the older
+// one's. An end that follows, at the same time, a note started then ends that
+// note (a gate of 0). A rest (note 0 at velocity 0) also ends a sounding note
+// 0. Notes never ended run to the end of the track.
+std::vector<uint64_t> note_gates(const std::vector<SmfEvent>& ev, uint64_t end_time) {
+  std::vector<uint64_t> gate(ev.size(), 0);
+  std::array<std::deque<uint32_t>, 128> open;
+  for (uint32_t i = 0; i < ev.size(); ++i) {
+    const SmfEvent& e = ev[i];
+    auto& q = open[e.d1 & 0x7F];
+    if (e.kind == SmfKind::NoteOn) {
+      q.push_back(i);
+    } else if ((e.kind == SmfKind::NoteOff || e.kind == SmfKind::Rest) && !q.empty()) {
+      uint32_t on = ev[q.back()].time == e.time ? q.back() : q.front();
+      gate[on] = e.time - ev[on].time;
+      if (on == q.back() && ev[q.back()].time == e.time) q.pop_back();
+      else q.pop_front();
+    }
   }
+  for (auto& q : open)
+    for (uint32_t on : q) gate[on] = end_time - ev[on].time;
   return gate;
+}
+
+// The writer's mark of a track's end when notes sound past it: the time of
+// the mark is the track's length in steps; it makes no record.
+bool is_end_mark(const SmfEvent& e) {
+  return e.kind == SmfKind::Meta && e.d1 == kTrackEndMark[1] && e.len == kTrackEndMark[2] &&
+         std::equal(e.data, e.data + e.len, kTrackEndMark + 3);
 }
 
 void put_gate(Bytes& out, uint16_t gt) {
@@ -95,10 +112,7 @@ void meta_effects(const SmfEvent& e, int track, SongSettings& song) {
     case 0x01: copy_text(song.name, sizeof song.name, e); break;
     case 0x03: copy_text(song.track_text[track], sizeof song.track_text[track], e); break;
     case 0x51:
-      if (e.len >= 3) {
-        uint32_t t = (uint32_t{d[0]} << 16) | (uint32_t{d[1]} << 8) | d[2];
-        if (t > 0) song.tempo = t;  // a zero tempo would stop the clock
-      }
+      if (tempo_of(e) > 0) song.tempo = tempo_of(e);
       break;
     case 0x58:
       if (e.len >= 2 && d[0] > 0) {  // a bar of no beats has no length
@@ -127,12 +141,12 @@ void meta_effects(const SmfEvent& e, int track, SongSettings& song) {
   }
 }
 
-bool put_record(Bytes& out, const std::vector<SmfEvent>& ev, const NoteEnds& ends, uint32_t i,
-                uint64_t step, uint64_t end_time, int track, SmfRead& read) {
+bool put_record(Bytes& out, const std::vector<SmfEvent>& ev, const std::vector<uint64_t>& gates,
+                uint32_t i, uint64_t step, int track, SmfRead& read) {
   const SmfEvent& e = ev[i];
   switch (e.kind) {
     case SmfKind::NoteOn: {
-      uint64_t gate = gate_of(ev, ends, i, step, end_time);
+      uint64_t gate = gates[i];
       if (gate > kMaxGate) {
         gate = kMaxGate;
         ++read.shortened;
@@ -175,14 +189,19 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
   TrackScan scan;
   if (!scan_track(ptr, ptr + len, status, scan, err, stop)) return false;
   const std::vector<SmfEvent>& ev = scan.events;
-  NoteEnds ends(ev);
   std::vector<uint32_t> recs;
   for (uint32_t i = 0; i < ev.size(); ++i)
-    if (makes_record(ev[i].kind)) recs.push_back(i);
+    if (makes_record(ev[i])) recs.push_back(i);
+  uint64_t end_time = scan.end_time;
+  if (!recs.empty() && is_end_mark(ev[recs.back()])) {
+    end_time = ev[recs.back()].time;
+    recs.pop_back();
+  }
+  std::vector<uint64_t> gates = note_gates(ev, end_time);
 
   out.clear();
   // A track that starts later than its first tick starts with a rest.
-  uint64_t first = recs.empty() ? scan.end_time : ev[recs[0]].time;
+  uint64_t first = recs.empty() ? end_time : ev[recs[0]].time;
   if (first > kMaxStep) {
     err = "a time step is too long for the song";
     return false;
@@ -191,20 +210,27 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
     out.insert(out.end(), {0x80, 0x00, 0x00});
     set_deltime(out, static_cast<uint32_t>(first));
   }
+  size_t setup = 0;  // bytes of the set-up records that open the track
+  bool in_setup = track == 0 && first == 0;
   for (size_t r = 0; r < recs.size(); ++r) {
-    uint64_t next = r + 1 < recs.size() ? ev[recs[r + 1]].time : scan.end_time;
+    uint64_t next = r + 1 < recs.size() ? ev[recs[r + 1]].time : end_time;
     uint64_t step = next - ev[recs[r]].time;
     if (step > kMaxStep) {
       err = "a time step is too long for the song";
       return false;
     }
-    if (!put_record(out, ev, ends, recs[r], step, scan.end_time, track, read)) return false;
-    if (out.size() >= static_cast<size_t>(kMaxTrackBytes)) break;
+    if (!put_record(out, ev, gates, recs[r], step, track, read)) return false;
+    in_setup = in_setup && step == 0 && is_setup_event(ev[recs[r]]);
+    if (in_setup) setup = out.size();
+    // The set-up records may be taken out of the track (std2song), so they
+    // do not count against its room.
+    if (out.size() - setup >= static_cast<size_t>(kMaxTrackBytes)) break;
   }
-  if (out.size() >= static_cast<size_t>(kMaxTrackBytes)) {
+  if (out.size() - setup >= static_cast<size_t>(kMaxTrackBytes)) {
     err = "a track holds more than a song track can";
     return false;
   }
+  if (track == 0) read.setup_bytes = setup;
   read.song.settings.tch[track] = scan.had_channel ? scan.last_channel : track;
   return true;
 }
@@ -272,13 +298,20 @@ bool read_song(const uint8_t* data, size_t n, long song_room, SmfRead& read, Sto
     }
     if (!std2stm(song.track[t], data + start, len, t, status, read, stop)) return false;
     total += static_cast<long>(song.track[t].size());
-    if (total > song_room) {
+    if (total - static_cast<long>(read.setup_bytes) > song_room) {
       read.error = SmfError::TooLarge;
       err = "the song does not fit in the song block";
       return false;
     }
     read.tracks_read = t + 1;
     at = start + len;
+  }
+  // Set-up records the song has no room for are kept beside it; a save
+  // writes them again where they were.
+  Bytes& t0 = song.track[0];
+  if (t0.size() >= static_cast<size_t>(kMaxTrackBytes) || total > song_room) {
+    song.setup.assign(t0.begin(), t0.begin() + static_cast<long>(read.setup_bytes));
+    t0.erase(t0.begin(), t0.begin() + static_cast<long>(read.setup_bytes));
   }
   return true;
 }

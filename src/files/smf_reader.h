@@ -29,6 +29,9 @@ enum class SmfError {
 // change the settings they name.
 struct SmfRead {
   SongSnapshot song = SongSnapshot::blank();
+  // Bytes of the tempo, key and time-signature records that open track 0 in
+  // the file; taken out into song.setup when the song has no room for them.
+  size_t setup_bytes = 0;
   int shortened = 0;  // notes whose gate was cut to kMaxGate
   int tracks_read = 0;
   SmfError error = SmfError::None;

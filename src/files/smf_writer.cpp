@@ -1,5 +1,7 @@
 #include "files/smf_writer.h"
 
+#include <iterator>
+
 #include "files/note_off_list.h"
 #include "song/record.h"
 #include "song/song_info.h"
@@ -41,6 +43,12 @@ class TrackWriter {
 
   void finish() {
     bool any = list_head() != nullptr;
+    if (any) {
+      // Every pending note-off lies past the track's end.
+      delta();
+      out_.insert(out_.end(), std::begin(kTrackEndMark), std::end(kTrackEndMark));
+      running_ = 0xFF;
+    }
     while (list_head()) note_off();
     set_deltime(out_, any ? 0 : time_ - last_);
     write_eot(out_);

@@ -9,6 +9,11 @@ namespace stepstaff {
 
 using Bytes = std::vector<uint8_t>;
 
+// Written at a track's end when notes sound past it, so the file keeps the
+// track's length: a sequencer-specific meta event under the non-commercial
+// ID 7D. The reader takes its time as the end of the last step.
+inline constexpr uint8_t kTrackEndMark[5] = {0xFF, 0x7F, 0x02, 0x7D, 0x01};
+
 // Delta time st (0 to 268,435,455) as a variable-length quantity.
 void set_deltime(Bytes& out, uint32_t st);
 void write_MThd(Bytes& out, int division);  // format 1, 16 tracks

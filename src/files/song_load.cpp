@@ -8,6 +8,7 @@
 
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
+#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
@@ -29,10 +30,7 @@ namespace stepstaff {
 
 namespace con = platform::con;
 
-void show_file_message(const char* text) {
-  con::cputs(text);
-  con::getch();
-}
+void show_file_message(const char* text) { dialog_message(text); }
 
 void (*File_message)(const char* text) = show_file_message;
 
@@ -68,7 +66,7 @@ int get_file(const char* file_name) {
   }
   SmfRead read;
   if (!std2song(data.data(), data.size(), Buffer_size - 17, read, enter_pressed, Load_progress)) {
-    if (read.error == SmfError::NoHeader) message("can't find MThd\n", "");
+    if (read.error == SmfError::NoHeader) message("%s can't find MThd\n", file_name);
     else message("%s can't load: %s\n", file_name, read.reason.c_str());
     return -1;
   }
@@ -79,6 +77,11 @@ int get_file(const char* file_name) {
     message("%s can't load: %s\n", file_name, "the song does not fit in the song block");
     return -1;
   }
+  forget_play_state();
+  // The file's last tempo is the one in effect; when it is not the song's
+  // opening tempo, the tempo keys change that later passage.
+  uint32_t opening = opening_tempo_value();
+  Mid_song_tempo = opening != 0 && opening != Tempo;
   if (read.shortened > 0) {
     char n[16];
     std::snprintf(n, sizeof n, "%d", read.shortened);
@@ -90,10 +93,9 @@ int get_file(const char* file_name) {
 namespace {
 
 void progress_bar(int track) {
-  if (Mousef == 1) MOUSE_CURSOL(-2);
+  CursorHidden hidden;
   GFILLCOLOR(C_window_on);
   GBAR(4, 16, 16 * (track + 1) + 4, 32);
-  if (Mousef == 1) MOUSE_CURSOL(1);
 }
 
 // The note-entry template keeps its note value and articulation in the new
@@ -125,6 +127,7 @@ void new_song() {
   File_name[0] = 0;
   reset_template();
   SongSnapshot::blank().restore();
+  forget_play_state();
   clear_text_rows();
   song_loaded();
 }

@@ -7,9 +7,13 @@
 #include "files/meta_records.h"
 #include "files/smf_writer.h"
 #include "files/song_file.h"
+#include "midi/playback.h"
+#include "platform/irq.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "score/status_line.h"
 #include "screen/color.h"
+#include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -27,28 +31,78 @@ void follow_insert(uint8_t*& p, const uint8_t* pos, long n) {
 
 }  // namespace
 
-bool save_song(const std::string& path, bool first_save, std::string& err) {
-  Bytes head;
-  if (!find_tempo()) {
+namespace {
+
+void set_tempo_bytes(uint8_t* rec, uint32_t tempo) {
+  rec[3] = static_cast<uint8_t>(tempo >> 16);
+  rec[4] = static_cast<uint8_t>(tempo >> 8);
+  rec[5] = static_cast<uint8_t>(tempo);
+}
+
+// The records the file has at the top of track 0 that the song does not: the
+// set-up records kept beside the song, a tempo when there is none, and on the
+// first save the key and time signature. A tempo set with the tempo keys
+// goes into the song's opening tempo record (song_tempo, to restore on a
+// failed save) or, without one, into a new one.
+Bytes file_head(bool first_save, uint8_t*& song_tempo) {
+  Bytes head = Setup_records;
+  song_tempo = nullptr;
+  uint8_t* in_head = opening_tempo(head.data(), head.data() + head.size());
+  uint8_t* top = get_topcurd(0);
+  uint8_t* in_song = in_head ? nullptr : opening_tempo(top, top + Data_width[0]);
+  bool add = !in_head && !find_tempo();
+  if (Tempo_keyed) {
+    if (in_head) {
+      set_tempo_bytes(in_head, Tempo);
+    } else if (in_song) {
+      song_tempo = in_song;
+    } else {
+      add = true;
+    }
+  }
+  if (add) {
     Bytes t = tempo_record(Tempo);
-    head.insert(head.end(), t.begin(), t.end());
+    head.insert(head.begin(), t.begin(), t.end());
   }
   if (first_save) {
     Bytes c = code_record(Code), b = beat_record(Rith);
     head.insert(head.end(), c.begin(), c.end());
     head.insert(head.end(), b.begin(), b.end());
   }
+  return head;
+}
+
+}  // namespace
+
+bool save_song(const std::string& path, bool first_save, std::string& err) {
+  uint8_t* song_tempo = nullptr;
+  Bytes head = file_head(first_save, song_tempo);
+  uint8_t was[3] = {};
+  if (song_tempo) {
+    platform::IrqGuard lock;
+    std::memcpy(was, song_tempo + 3, 3);
+    set_tempo_bytes(song_tempo, Tempo);
+  }
   Bytes image = smf_image(head);
-  if (!write_song_file(path, image, err)) return false;
+  if (!write_song_file(path, image, err)) {
+    platform::IrqGuard lock;
+    if (song_tempo) std::memcpy(song_tempo + 3, was, 3);
+    return false;
+  }
+  Tempo_keyed = false;
+  Setup_records.clear();
   if (!head.empty()) {
-    // The file has them either way; the song keeps them when there is room
-    // (the save itself went well, so a full song is not reported here).
+    // The file has them either way; the song keeps them when there is room,
+    // else they are kept beside it for the next save (the save itself went
+    // well, so a full song is not reported here).
     long n = static_cast<long>(head.size());
     uint8_t* top = get_topcurd(0);
     if (free_bytes() >= n && Data_width[0] + n < kMaxTrackBytes &&
-        insert_bytes(top, head.data(), n)) {
+        insert_set_up_records(head.data(), n)) {
       follow_insert(Curd, top, n);
       follow_insert(Cp.curd, top, n);
+    } else {
+      Setup_records = head;
     }
   }
   return true;
@@ -88,6 +142,7 @@ void stm2std() {
     return;
   }
   std::memcpy(File_name, path, kFileNameSize);
+  saved_report(path);
 }
 
 }  // namespace stepstaff

@@ -2,6 +2,7 @@
 
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
+#include "midi/realtime_bytes.h"
 #include "platform/irq.h"
 #include "song/song_info.h"
 
@@ -17,11 +18,7 @@ void MIDI_CLOCK_IN() {
       if (p.gt[i] == 0) continue;
       uint16_t before = p.gt[i];
       p.gt[i] = static_cast<uint16_t>(before - dt);
-      if (p.gt[i] == 0 || p.gt[i] >= before) {  // ended, or passed below 0
-        SOUND_WRITE(p.note[i], 0, ch);
-        p.note[i] = 0;
-        p.gt[i] = 0;
-      }
+      if (p.gt[i] == 0 || p.gt[i] >= before) release_slot(p, ch, i);  // ended, or passed below 0
     }
     int32_t before = p.st;
     p.st -= dt;
@@ -31,12 +28,12 @@ void MIDI_CLOCK_IN() {
 
 void MIDI_CLOCK_INT(uint8_t byte) {
   platform::IrqGuard g;
-  if (byte == 0xF8) {
+  if (byte == midi_byte::kTimingClock) {
     MIDI_CLOCK_IN();
-  } else if (byte == 0xFC) {
+  } else if (byte == midi_byte::kStop) {
     DISABLE_MIDI_INT();
     set_midi_vector(MIDI_RX_INT);
-    midi_buff_put(0xFC);
+    midi_buff_put(midi_byte::kStop);
   }
   midi_flush();
 }

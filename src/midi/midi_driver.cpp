@@ -181,7 +181,20 @@ std::string midi_message() {
   return Last_tried ? Last_tried->message() : std::string();
 }
 
+namespace {
+unsigned Losses_seen = 0;
+}
+
+std::string midi_loss_news() {
+  const unsigned n = platform::midi_line_losses();
+  if (n == Losses_seen) return {};
+  Losses_seen = n;
+  std::string why = midi_message();
+  return why.empty() ? "the MIDI line was lost" : why;
+}
+
 void reset_midi_driver() {
+  Losses_seen = platform::midi_line_losses();
   platform::IrqGuard g;
   if (platform::MidiDevice* dev = midi_device()) {
     dev->set_masked(true);

@@ -153,6 +153,9 @@ void set_midi_vector(MidiHandler handler);
 // Why the device in use (or the last one tried) did not open or was lost;
 // empty when all is well.
 std::string midi_message();
+// The reason a line was lost since the last call (device threads report
+// losses at any time; the editor polls this to show them); empty if none.
+std::string midi_loss_news();
 
 // The start values: no interface, nothing installed, ring and queue empty,
 // MIDI_RUNNING 0x90, EDITF 1.

@@ -68,10 +68,6 @@ uint16_t KEYBOAD() {
     consume(rp, 1);
     return 0x00FF;
   }
-  if (b == 0) {
-    consume(rp, 1);
-    return 0x0000;
-  }
   uint8_t velocity = at(rp + 1);
   if (velocity == kMidiBuffEnd) return 0x00FF;  // read the pair whole later
   consume(rp, 2);

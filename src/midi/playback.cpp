@@ -1,8 +1,11 @@
 #include "midi/playback.h"
 
+#include <algorithm>
+
 #include "midi/clock_sync.h"
 #include "midi/playback_deps.h"
 #include "midi/qy10_program.h"
+#include "midi/realtime_bytes.h"
 #include "platform/irq.h"
 #include "platform/machine.h"
 #include "song/record.h"
@@ -16,8 +19,10 @@ int PRISCALL = 4;
 int TIM = 4;
 int TCK = 1;
 int CLOCK_COUNT = 1;
-int SYNC = -2;
+std::atomic<int> SYNC{-2};
 uint32_t Atempo = 0;
+std::atomic<bool> Tempo_keyed{false};
+std::atomic<bool> Mid_song_tempo{false};
 
 namespace {
 
@@ -56,13 +61,6 @@ void clear_slots(PlayTrack& p) {
   for (int i = 0; i < 8; ++i) p.note[i] = 0, p.gt[i] = 0;
 }
 
-// A note ends its slot's gate: off now, slot free.
-void release_slot(PlayTrack& p, int ch, int slot) {
-  SOUND_WRITE(p.note[slot], 0, ch);
-  p.note[slot] = 0;
-  p.gt[slot] = 0;
-}
-
 void queue_exclusive(const uint8_t* rec) {
   int n = byte_of(rec);
   const uint8_t* data = rec + 1 + ((rec[1] & 0x80) ? 2 : 1);
@@ -79,9 +77,10 @@ void queue_channel_message(int ch, const uint8_t* rec) {
   if (channel < 0) return;  // a muted track sends no channel messages
   uint8_t status = static_cast<uint8_t>(b + channel);
   if (b >= 0xC0 && b <= 0xCF) {
-    Pgm_no[ch] = Instrument == 1 ? Qy10_program[rec[1] & 0x7F] : rec[1];
+    uint8_t program = Instrument == 1 ? Qy10_program[rec[1] & 0x7F] : rec[1];
+    Pgm_no[ch] = program;
     MIDI_WRITE(status);
-    MIDI_WRITE(static_cast<uint8_t>(Pgm_no[ch]));
+    MIDI_WRITE(program);
   } else if (b >= 0xD0 && b <= 0xDF) {
     MIDI_WRITE(status);
     MIDI_WRITE(rec[1]);
@@ -121,6 +120,12 @@ void follow_edits(uint8_t* pos, long delta) {
 
 }  // namespace
 
+void release_slot(PlayTrack& p, int ch, int slot) {
+  SOUND_WRITE(p.note[slot], 0, ch);
+  p.note[slot] = 0;
+  p.gt[slot] = 0;
+}
+
 uint32_t timer_count(uint32_t tempo, int division, int priscall) {
   uint64_t den = static_cast<uint64_t>(division > 0 ? division : 1) * (priscall > 0 ? priscall : 1) * 625;
   uint64_t count = static_cast<uint64_t>(tempo) * 1536 / den;
@@ -130,6 +135,8 @@ uint32_t timer_count(uint32_t tempo, int division, int priscall) {
 }
 
 void set_interbul(uint32_t t) {
+  if (t == 0) return;  // no rate is fast enough; the timer keeps its own
+  platform::IrqGuard g;  // the tick carries the period's fraction
   uint32_t count = timer_count(t, Division, PRISCALL);
   uint64_t den = static_cast<uint64_t>(Division > 0 ? Division : 1) * (PRISCALL > 0 ? PRISCALL : 1) * 625;
   uint64_t num = static_cast<uint64_t>(t) * 1536;
@@ -177,8 +184,13 @@ void SOUND_IN(int ch) {
     } else if (b == 0xF5) {
       p.repeat = inc_curd(ptr);
     } else if (b == 0xFF && ptr[1] == 0x51) {
-      Tempo = (static_cast<uint32_t>(ptr[3]) << 16) | (ptr[4] << 8) | ptr[5];
-      set_interbul(Tempo);
+      uint32_t t = (static_cast<uint32_t>(ptr[3]) << 16) | (ptr[4] << 8) | ptr[5];
+      if (t > 0) {  // a tempo of 0 would send the rest of the song at once
+        Tempo = t;
+        set_interbul(t);
+        Tempo_keyed = false;
+        Mid_song_tempo = p.tonty != 0;
+      }
     }
     if (!jumped) {
       ptr = inc_curd(ptr);
@@ -204,7 +216,7 @@ void TIMER_INT() {
     TIM = PRISCALL;
     if (SYNC == 1 && --CLOCK_COUNT == 0) {
       CLOCK_COUNT = TCK;
-      MIDI_WRITE(0xF8);
+      MIDI_WRITE(midi_byte::kTimingClock);
     }
     for (int ch = 0; ch < 16; ++ch) {
       PlayTrack& p = Play[ch];
@@ -235,22 +247,23 @@ void all_off() {
 }
 
 void play(int mode) {
-  TCK = Division / 24;
   remove_pointer_fixer(follow_edits);
   add_pointer_fixer(follow_edits);
   {
     platform::IrqGuard g;
+    TCK = Division / 24;
     PRISCALL = priscall_for(Division);
     TIM = PRISCALL;
   }
   DISABLE_MIDI_INT();
   reset_midi_queue();
   if (mode < 4 && SYNC == 1) {
-    if (mode == 1) midi_out(0xFA);
-    if (mode == 3) midi_out(0xFB);
+    if (mode == 1) midi_out(midi_byte::kStart);
+    if (mode == 3) midi_out(midi_byte::kContinue);
   }
   if (mode == 1 || mode == 2 || mode == 4) {
     platform::IrqGuard g;
+    Mid_song_tempo = false;
     init_repeat();
     for (int ch = 0; ch < 16; ++ch) {
       PlayTrack& p = Play[ch];
@@ -260,8 +273,8 @@ void play(int mode) {
       SOUND_IN(ch);
     }
   }
-  // The timer thread takes the interrupt lock for each period, so the timer
-  // is reprogrammed without holding it.
+  // The timer is masked while its handler changes; the period is set under
+  // the interrupt lock (set_interbul), as the tick reads it.
   if (mode <= 3) {
     auto& timer = platform::machine().timer();
     timer.set_masked(true);
@@ -284,7 +297,7 @@ void end_play() {
     timer.set_handler(nullptr);
     timer_owned = false;
   }
-  if (SYNC == 1) midi_out(0xFC);
+  if (SYNC == 1) midi_out(midi_byte::kStop);
   ENABLE_MIDI_INT();
   platform::IrqGuard g;
   all_off();
@@ -326,8 +339,10 @@ void auto_play(int mode) {
 void tempo(int updown) {
   if (AUTOPLAYF == 4 || AUTOPLAYF == 5) return;
   uint32_t t = Tempo;
-  t = updown == 0 ? t - t / 100 : t + t / 100;
+  t = updown == 0 ? t - t / 100 : std::min(t + t / 100, kMaxTempo);
+  if (t == 0) t = 1;
   Tempo = t;
+  if (!Mid_song_tempo) Tempo_keyed = true;
   set_interbul(t);
   tempo_report(1);
 }
@@ -338,7 +353,7 @@ void stop_playback() {
 
 uint8_t* play_position(int ch) { return Play[ch].pointer; }
 
-void reset_playback() {
+void forget_play_state() {
   platform::IrqGuard g;
   for (auto& p : Play) {
     p.pointer = nullptr;
@@ -347,6 +362,13 @@ void reset_playback() {
     p.repeat = nullptr;
     p.tonty = 0;
   }
+  Tempo_keyed = false;
+  Mid_song_tempo = false;
+}
+
+void reset_playback() {
+  platform::IrqGuard g;
+  forget_play_state();
   PRISCALL = TIM = 4;
   TCK = 1;
   CLOCK_COUNT = 1;

@@ -18,21 +18,39 @@ struct PlayTrack {
 };
 extern PlayTrack Play[16];
 
+// The tick's counters: read and written only under the interrupt lock.
 extern int PRISCALL;     // timer interrupts per tick
 extern int TIM;          // interrupts left until the next tick
 extern int TCK;          // ticks per MIDI timing clock
 extern int CLOCK_COUNT;  // ticks left until the next timing clock
-extern int SYNC;         // 1: send MIDI clock, Start, Continue, Stop
+// 1: send MIDI clock, Start, Continue, Stop. The settings change it while
+// the tick reads it.
+extern std::atomic<int> SYNC;
 extern uint32_t Atempo;  // the tempo last shown
+// The tempo keys changed the song's own tempo since it was loaded, saved or
+// last set by its opening tempo record: a save writes that tempo.
+extern std::atomic<bool> Tempo_keyed;
+// The tempo now comes from a tempo record after the song's start (played
+// since the last fresh start, or the last one of a loaded file): the tempo
+// keys then change that passage, not the song's own tempo.
+// Both are written by the tick and read by the loop.
+extern std::atomic<bool> Mid_song_tempo;
+// The slowest tempo: the largest a tempo record holds (about 3.6 beats a
+// minute).
+constexpr uint32_t kMaxTempo = 0xFFFFFF;
 
 void auto_play(int mode);
 void tempo(int updown);
 void play(int mode);
 void end_play();
 void SOUND_IN(int ch);
+// A note ends its slot's gate: off now on track ch, slot free.
+void release_slot(PlayTrack& p, int ch, int slot);
 int get_area(int ch);
 void init_repeat();
 void all_off();
+// Programs the timer for tempo; takes the interrupt lock, as the tempo keys
+// call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
 // The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
@@ -43,6 +61,9 @@ uint32_t timer_count(uint32_t tempo, int division, int priscall);
 void stop_playback();
 // The record the current track's playback will interpret next, or null.
 uint8_t* play_position(int ch);
+// A new song: no track has a play position (f7 plays nothing until a fresh
+// start), no note is held, the tempo keys have changed nothing.
+void forget_play_state();
 void reset_playback();  // the start-up state (tests)
 
 }  // namespace stepstaff

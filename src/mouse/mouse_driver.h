@@ -32,6 +32,23 @@ const MouseEvent* MOUSE_IN();
 // press, 4 right release.
 void MOUSE_MODE(int mask);
 void MOUSE_CURSOL(int sw);  // 1 shows the cursor, anything else hides it
+
+// Hides the mouse cursor for a scope while the mouse is in use (and when is
+// true), so drawing never mixes with the sprite; shown again on leaving.
+class CursorHidden {
+ public:
+  explicit CursorHidden(bool when = true) : hidden_(when && Mousef == 1) {
+    if (hidden_) MOUSE_CURSOL(-2);
+  }
+  ~CursorHidden() {
+    if (hidden_) MOUSE_CURSOL(1);
+  }
+  CursorHidden(const CursorHidden&) = delete;
+  CursorHidden& operator=(const CursorHidden&) = delete;
+
+ private:
+  bool hidden_;
+};
 void MOUSE_AREA(int x1, int y1, int x2, int y2);
 void MOUSE_XY(int x, int y);
 int MOUSE_POSX();

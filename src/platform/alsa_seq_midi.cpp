@@ -96,9 +96,7 @@ void AlsaSeqMidiDevice::send(uint8_t byte) {
     out_->sendMessage(msg.data(), msg.size());
   } catch (const RtMidiError& e) {
     failed_ = true;
-    const std::string m = "ALSA: " + e.getMessage() + "; MIDI output is discarded";
-    set_message(m);
-    std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
+    announce_loss("ALSA: " + e.getMessage() + "; MIDI output is discarded");
   }
 }
 

@@ -83,14 +83,6 @@ void JackMidiDevice::close() {
 
 bool JackMidiDevice::is_open() const { return client_ && !lost_; }
 
-std::string JackMidiDevice::input_name() const {
-  return is_open() ? jack_port_name(in_) : std::string();
-}
-
-std::string JackMidiDevice::output_name() const {
-  return is_open() ? jack_port_name(out_) : std::string();
-}
-
 void JackMidiDevice::send(uint8_t byte) {
   std::lock_guard<std::mutex> l(send_mutex_);
   if (!client_) return;
@@ -159,9 +151,7 @@ void JackMidiDevice::on_shutdown(void* arg) {
 
 void JackMidiDevice::report_lost() {
   if (reported_.exchange(true)) return;
-  const std::string m = "JACK: the server stopped; MIDI output is discarded";
-  set_message(m);
-  std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
+  announce_loss("JACK: the server stopped; MIDI output is discarded");
 }
 
 void JackMidiDevice::reader_loop() {

@@ -29,10 +29,6 @@ class JackMidiDevice : public MidiDevice {
   bool is_open() const override;
   void send(uint8_t byte) override;
 
-  // The full names of the ports ("stepstaff:midi_in"), "" when closed.
-  std::string input_name() const;
-  std::string output_name() const;
-
  private:
   static int process(jack_nframes_t frames, void* self);
   static void on_shutdown(void* self);

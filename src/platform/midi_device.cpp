@@ -1,5 +1,8 @@
 #include "platform/midi_device.h"
 
+#include <atomic>
+#include <cstdio>
+
 #include "platform/irq.h"
 #include "platform/machine.h"
 
@@ -24,6 +27,18 @@ void MidiDevice::set_message(const std::string& m) {
   std::lock_guard<std::mutex> l(message_mutex_);
   message_ = m;
 }
+
+namespace {
+std::atomic<unsigned> Line_losses{0};
+}
+
+void MidiDevice::announce_loss(const std::string& m) {
+  set_message(m);
+  std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
+  Line_losses.fetch_add(1);
+}
+
+unsigned midi_line_losses() { return Line_losses.load(); }
 
 void MidiDevice::deliver(uint8_t byte) {
   IrqGuard g;  // the mask is tested under the lock, so a masked line drops the byte

@@ -34,6 +34,9 @@ class MidiDevice {
   void deliver(uint8_t byte);
   // Device threads report a lost line here while the main loop reads it.
   void set_message(const std::string& m);
+  // A line that was open is lost: the reason becomes the message, goes to
+  // the terminal, and counts in midi_line_losses().
+  void announce_loss(const std::string& m);
   std::string message_;
 
  private:
@@ -41,5 +44,8 @@ class MidiDevice {
   bool masked_ = true;
   mutable std::mutex message_mutex_;
 };
+
+// Lines lost so far, by any device: the editor polls it to say so on screen.
+unsigned midi_line_losses();
 
 }  // namespace stepstaff::platform

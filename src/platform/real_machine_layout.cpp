@@ -13,7 +13,10 @@ Viewport fit_screen(int out_w, int out_h) {
   out_h = std::max(out_h, 1);
   int s = std::min(out_w / kScreenWidth, out_h / kScreenHeight);
   int w, h;
-  if (s >= 1) {
+  // At 2x and more a whole factor keeps every pixel the same size; below
+  // that, filling the window shows far more than the bars a 1x picture
+  // would leave.
+  if (s >= 2) {
     w = kScreenWidth * s;
     h = kScreenHeight * s;
   } else if (out_w * kScreenHeight <= out_h * kScreenWidth) {
@@ -54,6 +57,22 @@ int parse_scale(const char* text, std::string* warning) {
 int fit_scale(int scale, int area_w, int area_h) {
   while (scale > 1 && (kScreenWidth * scale > area_w || kScreenHeight * scale > area_h)) --scale;
   return std::max(scale, 1);
+}
+
+}  // namespace stepstaff::platform
+
+namespace stepstaff::platform {
+
+WindowSize initial_window_size(const char* scale_setting, int area_w, int area_h,
+                               std::string* warning) {
+  const bool area = area_w > 0 && area_h > 0;
+  if ((scale_setting && *scale_setting) || !area) {
+    int scale = parse_scale(scale_setting, warning);
+    if (area) scale = fit_scale(scale, area_w, area_h);
+    return {kScreenWidth * scale, kScreenHeight * scale};
+  }
+  const Viewport v = fit_screen(area_w, area_h);
+  return {v.w, v.h};
 }
 
 }  // namespace stepstaff::platform

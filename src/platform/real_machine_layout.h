@@ -1,6 +1,8 @@
 // Where the 640 x 400 screen sits in the window: whole-number scaling with
-// black bars where it fits, a smaller even shrink where the window is too
-// small; and the mapping of host pointer positions to screen pixels.
+// black bars from 2x up (sharp pixels), the largest aspect-true size below
+// that (a window between 1x and 2x is filled, a small one shrunk evenly);
+// the window's first size; and the mapping of host pointer positions to
+// screen pixels.
 #pragma once
 #include <string>
 
@@ -26,5 +28,15 @@ int parse_scale(const char* text, std::string* warning);
 // The largest scale up to the one asked for at which the window fits in
 // the given area; at least 1.
 int fit_scale(int scale, int area_w, int area_h);
+
+struct WindowSize {
+  int w = 0, h = 0;
+};
+// The window's first size. With STEPSTAFF_SCALE set (scale_setting), that
+// scale, shrunk to fit the desktop's usable area when known; without it, the
+// largest picture that fits the area (fit_screen), or the default scale when
+// the area is unknown (area_w or area_h 0).
+WindowSize initial_window_size(const char* scale_setting, int area_w, int area_h,
+                               std::string* warning);
 
 }  // namespace stepstaff::platform

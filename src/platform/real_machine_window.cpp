@@ -23,13 +23,13 @@ bool RealMachine::open_window(std::string* error) {
     return false;
   }
   std::string warning;
-  int scale = parse_scale(std::getenv("STEPSTAFF_SCALE"), &warning);
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0) area.w = area.h = 0;
+  const WindowSize size = initial_window_size(std::getenv("STEPSTAFF_SCALE"), area.w, area.h, &warning);
   if (!warning.empty()) std::fprintf(stderr, "stepstaff: %s\n", warning.c_str());
-  SDL_Rect area;
-  if (SDL_GetDisplayUsableBounds(0, &area) == 0) scale = fit_scale(scale, area.w, area.h);
 
-  window_ = SDL_CreateWindow("stepstaff", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                             kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("stepstaff", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                             SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)

@@ -62,6 +62,12 @@ class SimMidiDevice : public MidiDevice {
   bool present() const { return present_; }
   // A byte arrives at the device's input (dropped while it is not open).
   void receive(uint8_t byte);
+  // The line goes away (an unplugged device, a stopped server): closed, with
+  // the reason reported as the host devices report theirs.
+  void lose(const std::string& why) {
+    announce_loss(why);
+    open_ = false;
+  }
 
  private:
   SimMachine* owner_;

@@ -4,6 +4,7 @@
 // before anything happens.
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,8 +119,19 @@ class ScriptReader {
   bool command(const std::string& line) {
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') return true;
+    // Only spaces and tabs separate words; any other control byte (a vertical
+    // tab, a form feed, a carriage return inside the line) makes the line bad.
+    for (char c : line) {
+      auto u = static_cast<unsigned char>(c);
+      if ((u < 0x20 && c != '\t') || u == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", u);
+        return fail(std::string("control character ") + hex + " in the line");
+      }
+    }
     std::string body = line.substr(start);
     std::vector<std::string> w = split_words(body);
+    if (w.empty()) return fail("no command");
     const std::string& cmd = w[0];
     if (cmd == "type") return type(body);
     if (cmd == "key") return key(w);

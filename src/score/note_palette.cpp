@@ -148,15 +148,11 @@ bool change_onp(uint8_t* curd, const ONP* cur) {
   for (Rewrite& r : todo) {
     uint8_t* p = r.curd + shift;
     long old_size = size_of(p);
-    bool area_starts_here = S_marker == p;
-    bool area_ends_after = E_marker == p + old_size;
-    del_curd(p);
-    if (!write_curd(p, r.to)) return false;
-    // The record keeps its place inside or outside the marked area.
-    long new_size = size_of(p);
-    if (area_starts_here) S_marker = p;
-    if (area_ends_after) E_marker = p + new_size;
-    shift += new_size - old_size;
+    uint8_t bytes[8];
+    int n = encode_onp(r.to, bytes);
+    // Rewritten in place: the cursor and play pointers on it stay on it.
+    if (!rewrite_record(p, bytes, n)) return false;
+    shift += n - old_size;
   }
   return true;
 }

@@ -15,13 +15,30 @@ void reset_template() {
   Cur.gt = get_gt(2, Cur.st);
 }
 
+namespace {
+bool Gate_kept = false;
+}  // namespace
+
 uint16_t get_gt(int kont, long st) {
+  long gt = 0;
   switch (kont) {
-    case 1: return static_cast<uint16_t>(st / 3);
-    case 2: return static_cast<uint16_t>(2 * st / 3);
-    case 3: return static_cast<uint16_t>(st + 1);
-    default: return 0;
+    case 1: gt = st / 3; break;
+    case 2: gt = 2 * st / 3; break;
+    case 3: gt = st + 1; break;
+    default: break;
   }
+  // A record holds 14 bits of gate; longer ones stay at the longest.
+  if (gt > kMaxGate) {
+    Gate_kept = true;
+    gt = kMaxGate;
+  }
+  return static_cast<uint16_t>(gt);
+}
+
+bool gate_was_kept() {
+  bool was = Gate_kept;
+  Gate_kept = false;
+  return was;
 }
 
 int get_kont(uint16_t gt, long st) {

@@ -14,6 +14,9 @@ extern ONP Cur;
 void reset_template();
 
 uint16_t get_gt(int kont, long st);     // gate of articulation kont for step st
+// True once after get_gt kept a gate at kMaxGate (the gate it gave is shorter
+// than the articulation asks).
+bool gate_was_kept();
 int get_kont(uint16_t gt, long st);     // articulation 1-3 of a gate and step
 int onp_onty(int32_t onty);             // note value 0-9 for a step count
 long onty_step(int onp);                // step of note value onp at Division

@@ -26,7 +26,6 @@ int staff_y(int dk);                 // glyph origin y of a note at staff positi
 
 void nomal_view();
 void viewport(long xn, int ch);
-void ch_view();
 void new_page();
 void gosenfu();
 void header(int chord);

@@ -58,8 +58,6 @@ void viewport(long xn, int ch) {
   GVIEWPORT(static_cast<int>(x), top, system_right(), top + kSystemHeight);
 }
 
-void ch_view() { viewport(0, Ch); }
-
 void gosenfu() {
   int right = S_window == 1 ? 447 : 639;
   nomal_view();

@@ -1,12 +1,14 @@
 #include "score/status_line.h"
 
 #include <cstring>
+#include <string>
 
 #include "midi/playback_state.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "score/glyphs.h"
 #include "score/note_value.h"
+#include "score/shown_text.h"
 #include "score/staff.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
@@ -50,12 +52,10 @@ void fill_box(int k, int color) {
   GBAR(64 * k, 0, 64 * k + 62, 15);
 }
 
-// The bytes of s that fit in cells columns, not splitting a UTF-8 sequence.
-size_t fitting_bytes(const char* s, size_t len, int cells) {
-  size_t n = len < static_cast<size_t>(cells) ? len : static_cast<size_t>(cells);
-  while (n > 0 && n < len && (static_cast<uint8_t>(s[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
+// The bar read-out's field: "Phs " and the widest bar number.
+constexpr int kPhraseCells = 9;
+// The tempo read-out's field: "   =" and the widest tempo.
+constexpr int kTempoCells = 12;
 
 }  // namespace
 
@@ -77,10 +77,9 @@ void set_specialkey(int mode) {
 
 void special_key(int no, int status) {
   nomal_view();
-  if (Mousef == 1) MOUSE_CURSOL(0);
+  CursorHidden hidden;
   if (no >= 1 && no <= 10) fill_box(no - 1, status == 1 ? C_menue_on : C_menue_off);
   viewport(0, Ch);
-  if (Mousef == 1) MOUSE_CURSOL(1);
 }
 
 void report_area() {
@@ -99,9 +98,22 @@ void name_report() {
   con::gotoxy(kNameColumn, 2);
   // A long name runs over the track and bar read-outs up to the screen's
   // edge and no further.
-  size_t len = strnlen(Name, kNameSize);
-  size_t n = fitting_bytes(Name, len, 80 - kNameColumn + 1);
-  con::cprintf("%.*s", static_cast<int>(n), Name);
+  con::cputs(shown_text(Name, strnlen(Name, kNameSize), 80 - kNameColumn + 1).c_str());
+}
+
+void saved_report(const char* file_name) {
+  ScreenText screen;
+  con::textattr(T_report);
+  con::gotoxy(kNameColumn, 2);
+  con::cprintf("%*s", kNameWidth, "");
+  con::gotoxy(kNameColumn, 2);
+  // Beside the song name while both fit, else in its place, until the name is
+  // next shown.
+  std::string saved = "saved " + shown_text(file_name, std::strlen(file_name), kNameWidth);
+  std::string name = shown_text(Name, strnlen(Name, kNameSize), kNameWidth);
+  std::string text = name.empty() ? saved : name + "  " + saved;
+  if (text_cells(text) > kNameWidth) text = saved;
+  con::cputs(shown_text(text.c_str(), text.size(), kNameWidth).c_str());
 }
 
 void channel_report() {
@@ -114,6 +126,8 @@ void channel_report() {
 void phrase_report(int phrase_num) {
   ScreenText screen;
   con::textattr(T_report);
+  con::gotoxy(68, 2);
+  con::cprintf("%-*s", kPhraseCells, "");
   con::gotoxy(68, 2);
   con::cprintf("Phs %3d", phrase_num);
 }
@@ -130,6 +144,8 @@ void tempo_report(int onoff) {
     ScreenText screen;
     con::textattr(T_name);
     con::gotoxy(64, 25);
+    con::cprintf("%-*s", kTempoCells, "");
+    con::gotoxy(64, 25);
     GVIEWPORT(510, 380, 529, 399);
     if (onoff == 1 && AUTOPLAYF.load() <= 3) {
       const uint8_t* e = Onpu[4];
@@ -140,7 +156,6 @@ void tempo_report(int onoff) {
     } else if (onoff == 1) {
       con::cputs("ex_sync");
     } else {
-      con::cputs("       ");
       GBACKCOLOR(C_back);
       GCLEAR();
     }

@@ -10,6 +10,8 @@ void set_specialkey(int mode);
 void special_key(int no, int status);
 void report_area();
 void name_report();
+// "saved NAME" after a save, in the song name's field.
+void saved_report(const char* file_name);
 void channel_report();
 void phrase_report(int phrase_num);
 void level_report();

@@ -21,17 +21,6 @@ SaveAllocator save_alloc = nullptr;
 
 void* take(std::size_t bytes) { return save_alloc ? save_alloc(bytes) : std::malloc(bytes); }
 
-// Drawing hides the mouse cursor while the mouse is in use.
-class CursorHidden {
- public:
-  CursorHidden() {
-    if (Mousef == 1) MOUSE_CURSOL(-2);
-  }
-  ~CursorHidden() {
-    if (Mousef == 1) MOUSE_CURSOL(1);
-  }
-};
-
 void view_window(const WINDOW* wd) {
   GVIEWPORT(wd->x_base, wd->y_base, wd->x_base + wd->x_width, wd->y_base + wd->y_width);
 }

@@ -21,6 +21,7 @@ uint32_t Tonty = 0;
 CurdPos Cp;
 uint8_t* S_marker = nullptr;
 uint8_t* E_marker = nullptr;
+std::vector<uint8_t> Setup_records;
 void (*No_room_report)() = nullptr;
 
 namespace {
@@ -125,9 +126,14 @@ void report_no_room() {
 
 namespace {
 
+// While set-up records are being put in, the room kept for them is theirs.
+bool Setting_up = false;
+
 bool fits(int ch, long n) {
-  return ch >= 0 && ch <= 15 && n >= 0 && n <= free_bytes() &&
-         Data_width[ch] + n + 1 <= kMaxTrackBytes;
+  long keep = Setting_up ? 0 : kSetUpRecordBytes;
+  long track_keep = ch == 0 ? keep : 0;
+  return ch >= 0 && ch <= 15 && n >= 0 && n + keep <= free_bytes() &&
+         Data_width[ch] + n + 1 + track_keep <= kMaxTrackBytes;
 }
 
 // Where room can be opened: from the block's start up to the last 0xFD.
@@ -179,6 +185,14 @@ bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n) {
 }
 
 bool write_data(uint8_t* curd, uint8_t data) { return insert_bytes(curd, &data, 1); }
+
+bool insert_set_up_records(const uint8_t* bytes, long n) {
+  if (!CURD_TOP) return false;
+  Setting_up = true;
+  bool ok = fits(0, n) && insert_bytes(get_topcurd(0), bytes, n);
+  Setting_up = false;
+  return ok;
+}
 
 void add_pointer_fixer(PointerFixer fixer) {
   if (!fixer) return;

@@ -53,7 +53,7 @@ extern int& Rith;           // time signature kind 1-7 (1/4 .. 4/4, 3/8, 6/8, 12
 extern int& Code;           // key signature 1-11, 1 (none)
 extern std::atomic<uint32_t>& Tempo;  // microseconds per quarter note, 700000
 extern int (&TCH)[16];      // channel slot of each track, 255 = muted
-extern CopyableAtomic<int> (&Pgm_no)[16];  // program of each channel
+extern CopyableAtomic<int> (&Pgm_no)[16];  // program of each channel; the tick sets it
 extern char (&Name)[kNameSize];
 extern char (&Track_text)[16][kTrackTextSize];
 

@@ -34,6 +34,7 @@ SongSnapshot SongSnapshot::capture() {
     s.cursor.s_marker = offset_of(S_marker);
     s.cursor.e_marker = offset_of(E_marker);
   }
+  s.setup = Setup_records;
   s.settings = Song_settings;
   s.cursor.ch = Ch;
   s.cursor.tonty = Tonty;
@@ -82,6 +83,7 @@ void SongSnapshot::put_into_block() const {
   }
   *p = kEndOfSong;
   long song_bytes = size() - 1;  // the 0xFE byte is no place for a pointer
+  Setup_records = setup;
   Song_settings = settings;
   Ch = cursor.ch >= 0 && cursor.ch <= 15 ? cursor.ch : 0;
   Curd = pointer_to(cursor.curd, song_bytes);

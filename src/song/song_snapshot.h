@@ -32,6 +32,7 @@ extern void (*Page_from_snapshot)(const SongCursor& cursor);
 
 struct SongSnapshot {
   std::vector<uint8_t> track[16];  // each track's records, without its end byte
+  std::vector<uint8_t> setup;      // Setup_records
   SongSettings settings;
   SongCursor cursor;
 

@@ -1,6 +1,8 @@
 // Walking the records of a track: record by record, time position by time
 // position, to a tick; and removing records. Walks never pass the end of the
 // song (0xFE) nor, going back, the start of the record's track.
+#include <cstring>
+
 #include "platform/irq.h"
 #include "song/record.h"
 #include "song/track.h"
@@ -116,6 +118,23 @@ void del_curd(uint8_t* curd) {
   int k = track_of(curd);
   int n = size_of(curd);
   if (data_move(curd, -n)) Data_width[k] = static_cast<uint16_t>(Data_width[k] - n);
+}
+
+bool rewrite_record(uint8_t* curd, const uint8_t* bytes, int n) {
+  if (at_end(curd) || n <= 0) return false;
+  int k = track_of(curd);
+  int old = size_of(curd);
+  int delta = n - old;
+  if (delta > 0 && !room_for(k, delta)) return false;
+  platform::IrqGuard lock;
+  bool area_ends_after = E_marker == curd + old;
+  // Opened or closed behind the record's first n bytes, never in front.
+  uint8_t* pos = curd + (delta > 0 ? old : n);
+  if (delta != 0 && !data_move(pos, delta)) return false;
+  Data_width[k] = static_cast<uint16_t>(Data_width[k] + delta);
+  std::memcpy(curd, bytes, n);
+  if (area_ends_after) E_marker = curd + n;
+  return true;
 }
 
 void del_step(uint8_t* curd) {

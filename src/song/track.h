@@ -10,6 +10,7 @@
 // around both; the lock is recursive.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace stepstaff {
 
@@ -26,9 +27,16 @@ struct CurdPos {
 extern CurdPos Cp;
 extern uint8_t* S_marker;
 extern uint8_t* E_marker;
+// Set-up records (tempo, key, time signature) the song has no room for in
+// track 0; a save writes them at its top as if they stood there.
+extern std::vector<uint8_t> Setup_records;
 
 // A track's records and its end-of-track byte must fit the 16-bit width.
 constexpr long kMaxTrackBytes = 65520;
+// Room that editing leaves in track 0 and in the block for the tempo, key
+// and time-signature records a first save adds, so that a song filled to
+// its limit still saves to a file that loads back.
+constexpr long kSetUpRecordBytes = 30;
 // The block size start-up ends with when the host has memory enough.
 constexpr long kDefaultSongBlock = 262144;
 
@@ -70,6 +78,11 @@ bool write_data(uint8_t* curd, uint8_t data);
 bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n);
 void del_curd(uint8_t* curd);
 void del_step(uint8_t* curd);
+// Replaces the record at curd with the n bytes given, all or nothing (false
+// and "no room" when a longer record does not fit). The bytes open or close
+// behind the record, so every pointer to it, play pointers included, stays on
+// it; S_marker and E_marker keep it inside or outside the marked area.
+bool rewrite_record(uint8_t* curd, const uint8_t* bytes, int n);
 
 long used_bytes();       // 17 + the sum of the widths
 long free_bytes();       // Buffer_size - used_bytes()
@@ -79,6 +92,10 @@ int track_of(const uint8_t* curd);  // the track holding curd (0-15)
 // copy, file loading, re-encoding) ask before they start, and before they
 // take an IrqGuard of their own: the report may wait for the user.
 bool room_for(int ch, long n);
+// Inserts the song's set-up records at track 0's start, into the room that
+// editing keeps for them; false (nothing changed, nothing shown) when even
+// that room is too small.
+bool insert_set_up_records(const uint8_t* bytes, long n);
 void report_no_room();
 // Set by the editor: how "no room" is shown. Unset, nothing is shown.
 extern void (*No_room_report)();

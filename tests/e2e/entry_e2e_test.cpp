@@ -1,6 +1,10 @@
 #include <string>
+#include <vector>
 
 #include "e2e/run_program.h"
+#include "files/smf_reader.h"
+#include "song/record.h"
+#include "song/track.h"
 #include "support/png_read.h"
 
 namespace stepstaff::test {
@@ -90,6 +94,96 @@ TEST_F(Entry, TheSongEnteredIsSavedAsAStandardMidiFile) {
                      "1, 20, Note_on_c, 0, 67, 0\n1, 20, Note_on_c, 0, 64, 0\n1, 24, End_track"),
             std::string::npos)
       << csv;
+}
+
+// The number of notes in each time position of the records.
+std::vector<int> chord_sizes(const Bytes& track) {
+  std::vector<int> sizes;
+  int notes = 0;
+  for (size_t i = 0; i < track.size(); i += size_of(&track[i])) {
+    if (track[i] < 0x80) ++notes;
+    if (st_of(&track[i]) != 0) {
+      if (notes > 0) sizes.push_back(notes);
+      notes = 0;
+    }
+  }
+  return sizes;
+}
+
+// Note 0 is entered like any other key, alone or in a chord, and the run
+// goes on to its end.
+TEST_F(Entry, NoteZeroIsEnteredAndNothingSpins) {
+  ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\n"
+                "midi 90 00 64\nwait 100\nmidi 80 00 00\nwait 200\n"
+                "midi 90 3C 50\nmidi 90 00 50\nwait 100\nmidi 80 3C 00\nmidi 80 00 00\nwait 300\n"
+                "key f2\nwait 300\ntype song\\r\nwait 1000\ntext t.txt\n"),
+            0);
+  ASSERT_TRUE(exists("song.mid"));
+  std::string file = read_file("song.mid");
+  SmfRead read;
+  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                       kDefaultSongBlock - 17, read))
+      << read.reason;
+  const SongSnapshot& song = read.song;
+  std::vector<uint8_t> notes;
+  const Bytes& t = song.track[0];
+  for (size_t i = 0; i < t.size(); i += size_of(&t[i]))
+    if (t[i] < 0x80) notes.push_back(t[i]);
+  EXPECT_EQ(notes, (std::vector<uint8_t>{0, 60, 0}));
+  // No stray counts on the text screen.
+  EXPECT_EQ(text_row("t.txt", 13).find_first_of("0123456789"), std::string::npos)
+      << text_row("t.txt", 13);
+}
+
+// A note-off that never comes: f2 says what it waits for, ESC lets go of the
+// chord, and the song saves.
+TEST_F(Entry, AChordWhoseReleaseIsLostIsShownAndEscAbandonsIt) {
+  ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\n"
+                "midi 90 3C 50\nwait 100\nmidi 80 3C 00\nwait 200\n"
+                "midi 90 40 50\nmidi 90 43 50\nwait 100\nmidi 80 43 00\nwait 300\n"
+                "key f2\nwait 500\ntext a.txt\nkey esc\nwait 500\ntext b.txt\n"
+                "key f2\nwait 300\ntype song\\r\nwait 1000\n"),
+            0);
+  EXPECT_NE(read_file("a.txt").find("waiting for key release: E4"), std::string::npos)
+      << read_file("a.txt");
+  EXPECT_EQ(read_file("b.txt").find("waiting"), std::string::npos) << read_file("b.txt");
+  ASSERT_TRUE(exists("song.mid"));
+  std::string file = read_file("song.mid");
+  SmfRead read;
+  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                       kDefaultSongBlock - 17, read))
+      << read.reason;
+  const SongSnapshot& song = read.song;
+  std::vector<int> sizes = chord_sizes(song.track[0]);
+  EXPECT_EQ(sizes, std::vector<int>{1});  // the abandoned chord left nothing
+}
+
+TEST_F(Entry, ChordsPlayedIntoAFullTrackAreRefusedWholeAndTheSongSavesAndLoads) {
+  const char* const notes[10] = {"3C", "3D", "3E", "3F", "40", "41", "42", "43", "44", "45"};
+  std::string s = "wait 2000\nkey esc\nwait 300\n";
+  for (int c = 0; c < 1700; ++c) {
+    for (const char* n : notes) s += std::string("midi 90 ") + n + " 40\n";
+    s += "wait 20\n";
+    for (const char* n : notes) s += std::string("midi 80 ") + n + " 00\n";
+    s += "wait 20\n";
+  }
+  s += "wait 3000\nkey f2\nwait 300\ntype song\\r\nwait 2000\nkey grph+j\nwait 500\ntext j.txt\n"
+       "key esc\nwait 500\n";
+  ASSERT_EQ(run(s), 0);
+  ASSERT_TRUE(exists("song.mid"));
+  std::string file = read_file("song.mid");
+  SmfRead read;
+  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                       kDefaultSongBlock - 17, read))
+      << read.reason;
+  const SongSnapshot& song = read.song;
+  std::vector<int> sizes = chord_sizes(song.track[0]);
+  // The chords that fitted, each whole.
+  EXPECT_GT(sizes.size(), 1600u);
+  for (size_t i = 0; i < sizes.size(); ++i) ASSERT_EQ(sizes[i], 10) << "chord " << i;
+  // After the save the editor still answers: GRPH+J's prompt opens.
+  std::string prompt = read_file("j.txt");
+  EXPECT_NE(prompt.find("phrase_jump"), std::string::npos) << prompt;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +17,11 @@ class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // The process id keeps runs of the same test from other build trees,
+    // going on at the same time, out of this directory.
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("stepstaff_e2e_") + info->test_suite_name() + "_" + info->name());
+           (std::string("stepstaff_e2e_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

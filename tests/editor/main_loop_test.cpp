@@ -113,7 +113,7 @@ TEST_F(MainLoop, TheShiftKeyTurnsPlayedKeysIntoCommands) {
   EXPECT_EQ(Siftkey, 1);
   const FilterCase held[] = {
       {95, 64, 0x80}, {94, 64, 0xA3}, {93, 64, 0xB0}, {86, 64, 0xB4}, {84, 64, 0xB5}, {83, 64, 0xB6},
-      {77, 64, 0xB9}, {78, 64, 0x1E}, {76, 64, 0x00}, {75, 64, 0xFF}, {97, 64, 0xFF},
+      {77, 64, 0xB9}, {78, 64, 0xFF}, {76, 64, 0xFF}, {75, 64, 0xFF}, {97, 64, 0xFF},
       {86, 0, 0xFF},
   };
   for (const FilterCase& c : held)
@@ -152,14 +152,38 @@ TEST_F(MainLoop, MidiLengthAndGateCodesChangeTheTemplate) {
   EXPECT_EQ(Cur.gt, 25);
 }
 
-TEST_F(MainLoop, CodeZeroForgetsTheChordAndCountsOnRow14) {
+// Note 0 is played like any other key: entered at the cursor on release.
+TEST_F(MainLoop, NoteZeroIsEnteredAsAnyNote) {
   midi_keyboard(60 | 100 << 8);
+  midi_keyboard(0 | 100 << 8);
   ASSERT_TRUE(chord_open());
-  midi_keyboard(0x0000);
+  midi_keyboard(60);
   midi_keyboard(0x0000);
   EXPECT_FALSE(chord_open());
-  // Each count is printed one column further on, over the last.
-  EXPECT_EQ(row(13).substr(0, 4), "  2 ");
+  EXPECT_EQ(track_bytes(0), (Bytes{60, 100, 8, 0, 0, 100, 8, 12}));
+  EXPECT_EQ(row(13).substr(0, 4), "    ");
+}
+
+// The command notes (30 and 0) under the shift key are a one-note chord,
+// entered when the key that gave them is let go, shift key held or not.
+TEST_F(MainLoop, CommandNotesAreEnteredWhenTheirKeyIsReleased) {
+  struct Case {
+    uint8_t key, note;
+    bool shift_first;  // the shift key let go before the command key
+  };
+  for (Case c : {Case{78, 30, false}, Case{76, 0, false}, Case{78, 30, true}}) {
+    SCOPED_TRACE(int(c.key));
+    new_song(65536);
+    reset_midi_filter();
+    midi_keyboard(96 | 64 << 8);
+    midi_keyboard(c.key | 64 << 8);
+    EXPECT_FALSE(chord_open());
+    if (c.shift_first) midi_keyboard(96);
+    midi_keyboard(c.key);
+    if (!c.shift_first) midi_keyboard(96);
+    EXPECT_FALSE(chord_open());
+    EXPECT_EQ(track_bytes(0), (Bytes{c.note, 64, 8, 12}));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -70,6 +74,24 @@ TEST_F(SetConfig, AnUnwritableFileKeepsTheKeyForThisRunAndSaysSo) {
   set_config();
   EXPECT_EQ(MCTRL, 0x30);
   EXPECT_TRUE(shown);
+}
+
+// Reading or writing a FIFO must not wait for a writer or reader that never
+// comes; the child is stopped by the alarm if it does.
+TEST_F(SetConfig, AConfigFileThatIsNotARegularFileCountsAsMissing) {
+  ASSERT_EQ(::mkfifo(kConfigFile, 0666), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(5);
+    MCTRL = kDefaultShiftKey;
+    read_config();
+    bool written = write_config(0x30);
+    _exit(MCTRL == kDefaultShiftKey && !written ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "blocked on the FIFO";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -100,22 +100,43 @@ TEST_F(StepEntry, CursorCommandsAtTheEndsDoNothing) {
   EXPECT_EQ(*Curd, 0xFD);
 }
 
-TEST_F(StepEntry, WhileChordKeysAreHeldRestsMovesDeletesAndLengthsWait) {
+TEST_F(StepEntry, WhileChordKeysAreHeldRestsMovesAndDeletesWait) {
   append(0, {0x30, 0x40, 0x10, 0x18});
   Curd = get_topcurd(0);
   note_press(60, 0x50);
-  ONP before = Cur;
   Bytes open_chord = track_bytes(0);
   enter_rest();
   increment();
   delete_();
   back_delete();
-  choose_length(2);
   EXPECT_EQ(track_bytes(0), open_chord);
   EXPECT_EQ(Tonty, 0u);
-  EXPECT_EQ(Cur.st, before.st);
   note_release(60);
   EXPECT_EQ(track_bytes(0), (Bytes{0x3C, 0x50, 0x08, 0x0C, 0x30, 0x40, 0x10, 0x18}));
+}
+
+// A length or articulation chosen with chord keys down counts for that chord.
+TEST_F(StepEntry, ALengthOrGateChosenDuringAChordTakesEffectAtOnce) {
+  struct Case {
+    void (*choose)();
+    Bytes chord;
+  };
+  const Case cases[] = {
+      {[] { choose_length(2); }, {60, 0x50, 0x20, 0x00, 64, 0x50, 0x20, 0x30}},  // half, normal
+      {[] { choose_gate(3); }, {60, 0x50, 0x0D, 0x00, 64, 0x50, 0x0D, 0x0C}},    // eighth legato
+      {[] { choose_gate(1); }, {60, 0x50, 0x04, 0x00, 64, 0x50, 0x04, 0x0C}},    // staccato
+  };
+  for (const Case& c : cases) {
+    new_song(65536);
+    reset_template();
+    note_press(60, 0x50);
+    c.choose();
+    note_press(64, 0x50);
+    note_release(60);
+    note_release(64);
+    EXPECT_EQ(track_bytes(0), c.chord);
+    EXPECT_EQ(Tonty, static_cast<uint32_t>(Cur.st));
+  }
 }
 
 TEST_F(StepEntry, AReleaseOfAKeyOutsideTheChordIsIgnored) {
@@ -169,7 +190,7 @@ class FullSong : public EditorTest {
 };
 
 TEST_F(FullSong, ANoteThatDoesNotFitIsRefusedAndTheSongStaysAsItWas) {
-  new_song(17 + 3);
+  new_song(17 + 3 + kSetUpRecordBytes);
   Bytes before(CURD_TOP, CURD_TOP + 17);
   bool shown = false;
   platform::con::gotoxy(4, 3);  // where the loop leaves the text cursor
@@ -186,7 +207,7 @@ TEST_F(FullSong, AChordWhoseStepNoLongerFitsIsTakenOutAgain) {
   Division = 480;
   Width = page_width();
   choose_length(0);
-  new_song(17 + 5);  // the note with step 0 fits; its two-byte step does not
+  new_song(17 + 5 + kSetUpRecordBytes);  // the note with step 0 fits; its two-byte step does not
   Bytes before(CURD_TOP, CURD_TOP + 17);
   sim().schedule(2'000'000, [] {});
   note_press(60, 0x50);

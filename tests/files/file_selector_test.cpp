@@ -6,6 +6,7 @@
 
 #include "files/file_selector.h"
 #include "mouse/mouse_driver.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"
@@ -153,6 +154,68 @@ TEST_F(SelectorTest, ADirectoryIsNotEnteredWithoutTheFirstEntry) {
   std::filesystem::create_directory("songs");
   script("key down\nkey down\nkey down\nkey enter\n");  // "songs"
   EXPECT_EQ(select_file("*.ins", nullptr), nullptr);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
+}
+
+// The cells of text row r from column c0 to c1 (0-based, inclusive) as
+// UTF-8, a full-width character once.
+std::string cells_of(int r, int c0, int c1) {
+  std::string out;
+  for (int c = c0; c <= c1; ++c) {
+    const platform::TextCell& t = platform::display().text[r][c];
+    if (t.wide == 2) continue;
+    char32_t ch = t.ch;
+    if (ch < 0x80) {
+      out += char(ch);
+    } else if (ch < 0x800) {
+      out += char(0xC0 | ch >> 6), out += char(0x80 | (ch & 0x3F));
+    } else {
+      out += char(0xE0 | ch >> 12), out += char(0x80 | (ch >> 6 & 0x3F)), out += char(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST_F(SelectorTest, NamesThatAreNotPlainAsciiStayOnTheirLineInsideTheFrame) {
+  touch("a\nb.mid");
+  touch("全角の名前です.mid");  // 18 cells
+  int n = file_list("*.mid", nullptr);
+  ASSERT_EQ(n, 4);
+  std::vector<std::string> lines, edges;
+  sim().schedule(sim().now_us() + 1000000, [&] {
+    for (int i = 1; i <= 4; ++i) {
+      lines.push_back(cells_of(2 + i, 25, 37));
+      edges.push_back(cells_of(2 + i, 38, 40));  // under the frame, and beyond it
+    }
+  });
+  script("wait 1000\nkey esc\n");
+  select(n);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "      a?b.mid",
+                       "全角の名前で~",
+                       "            .", "           .."}));
+  EXPECT_EQ(edges, std::vector<std::string>(4, "   "));
+}
+
+TEST_F(SelectorTest, AFolderThatCannotBeEnteredIsReportedAndTheSelectorStays) {
+  std::filesystem::create_directory("gone");
+  set_first_entry("new_file");
+  // Lines: 1 new_file, 2 ".", 3 "..", 4 "gone"; the folder vanishes once listed.
+  sim().schedule(sim().now_us() + 50000, [] { std::filesystem::remove("gone"); });
+  std::string said1, said2, still;
+  sim().schedule(sim().now_us() + 1600000, [&] {
+    said1 = row(5).substr(21, 30);
+    said2 = row(6).substr(21, 30);
+  });
+  sim().schedule(sim().now_us() + 2200000, [&] { still = line(4); });
+  script("wait 100\nkey down\nkey down\nkey down\nkey down\nkey enter\nwait 500\nkey space\n"
+         "wait 300\nkey up\nkey up\nkey up\nkey enter\n");
+  const char* pick = select_file("*.mid", nullptr);
+  EXPECT_EQ(said1, "can't open folder gone        ");
+  EXPECT_EQ(said2, "No such file or directory     ");
+  EXPECT_EQ(still, "         gone");
+  ASSERT_NE(pick, nullptr);  // the answering key closed only the message
+  EXPECT_STREQ(pick, "new_file");
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
 }
 

@@ -37,8 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"gate equal to step: note-off before the next event",
                   cat({note(60, 100, 24, 24), note(62, 90, 12, 12)}), 0,
                   {0x00, 0x90, 60, 100, 0x18, 60, 0x00, 0x00, 62, 90, 0x0C, 62, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
-        TrackCase{"gate past the track's end: note-off before the end of track",
-                  note(60, 100, 48, 24), 0, {0x00, 0x90, 60, 100, 0x30, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
+        TrackCase{"gate past the track's end: the end is marked, the note-off comes before the end of track",
+                  note(60, 100, 48, 24), 0,
+                  {0x00, 0x90, 60, 100, 0x18, 0xFF, 0x7F, 0x02, 0x7D, 0x01, 0x18, 0x90, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
         TrackCase{"two notes ending together: the later-written one first",
                   cat({note(60, 100, 24, 0), note(64, 100, 24, 24)}), 0,
                   {0x00, 0x90, 60, 100, 0x00, 64, 100, 0x18, 64, 0x00, 0x00, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                   cat({note(0, 100, 6, 12), note(60, 100, 6, 6)}), 1,
                   {0x00, 0x91, 0, 100, 0x06, 0x81, 0, 0x00, 0x06, 0x91, 60, 100, 0x06, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
         TrackCase{"a two-byte gate", note(60, 100, 200, 24), 0,
-                  {0x00, 0x90, 60, 100, 0x81, 0x48, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}}),
+                  {0x00, 0x90, 60, 100, 0x18, 0xFF, 0x7F, 0x02, 0x7D, 0x01, 0x81, 0x30, 0x90, 60, 0x00, 0x00, 0xFF,
+                   0x2F, 0x00}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(NoteOffList, KeepsTimeOrderNewestFirstAmongEqualTimes) {
@@ -88,7 +90,7 @@ TEST_F(SongTest, MoreThan32SoundingNotesAllGetTheirNoteOff) {
   for (int i = 0; i < 40; ++i) recs = cat({recs, note(static_cast<uint8_t>(20 + i), 100, 500, 1)});
   Bytes expected{0x00, 0x90, 20, 100};
   for (int i = 1; i < 40; ++i) expected = cat({expected, {0x01, static_cast<uint8_t>(20 + i), 100}});
-  expected = cat({expected, vlq(500 - 39), {20, 0x00}});
+  expected = cat({expected, {0x01, 0xFF, 0x7F, 0x02, 0x7D, 0x01}, vlq(500 - 40), {0x90, 20, 0x00}});
   for (int i = 1; i < 40; ++i) expected = cat({expected, {0x01, static_cast<uint8_t>(20 + i), 0x00}});
   expected = cat({expected, {0x00, 0xFF, 0x2F, 0x00}});
   Bytes out;

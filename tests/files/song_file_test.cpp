@@ -1,7 +1,11 @@
 // Saving and loading whole files: the round trip, the records a save adds,
 // safe replacement of the old file, and loads that must leave the song alone.
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -153,6 +157,97 @@ TEST_F(FileTest, ReplacingAFileKeepsItsPermissions) {
   EXPECT_EQ(TempDir::read(path).at(0), 'M');
 }
 
+TEST_F(FileTest, AWriteProtectedFileIsRefusedAndKept) {
+  std::string path = dir.file("locked.mid");
+  TempDir::write(path, {1, 2, 3});
+  ::chmod(path.c_str(), 0444);
+  std::string err;
+  EXPECT_FALSE(save_song(path, false, err));
+  EXPECT_EQ(err, "the file is write-protected");
+  EXPECT_EQ(TempDir::read(path), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(FileTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
+  std::filesystem::create_directory(dir.file("songs"));
+  std::string target = dir.file("songs/real.mid");
+  TempDir::write(target, {1, 2, 3});
+  ::chmod(target.c_str(), 0600);
+  std::filesystem::create_symlink("songs/real.mid", dir.file("link.mid"));
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("link.mid"), false, err)) << err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.mid")));
+  EXPECT_EQ(TempDir::read(target).at(0), 'M');
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Nothing is left in either folder but the link and the target.
+  int entries = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir.path())) entries += !e.is_directory();
+  EXPECT_EQ(entries, 2);
+}
+
+std::vector<std::string> Names_seen;
+void list_folder(const std::string& folder) {
+  for (auto& e : std::filesystem::directory_iterator(folder)) Names_seen.push_back(e.path().filename());
+}
+
+TEST_F(FileTest, AFileBeingWrittenHasNoNameUntilItIsComplete) {
+  Names_seen.clear();
+  Song_file_written = list_folder;
+  std::string err;
+  bool ok = save_song(dir.file("new.mid"), true, err);
+  Song_file_written = nullptr;
+  ASSERT_TRUE(ok) << err;
+  EXPECT_TRUE(Names_seen.empty()) << Names_seen.front();
+}
+
+// The folder check needs a user the folder's permissions hold for.
+TEST_F(FileTest, AFolderThatIsNotWritableIsNamedAsTheReason) {
+  std::string folder = dir.file("ro");
+  std::filesystem::create_directory(folder);
+  TempDir::write(folder + "/a.mid", {1});
+  ::chmod((folder + "/a.mid").c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  ::chmod(dir.path().c_str(), 0755);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+    std::string err;
+    bool ok = write_song_file(folder + "/a.mid", {2}, err);
+    _exit(!ok && err == "the folder " + folder + " is not writable" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(TempDir::read(folder + "/a.mid"), (std::vector<uint8_t>{1}));
+}
+
+TEST_F(FileTest, StaleHiddenFilesOfDeadSavesAreRemoved) {
+  struct Entry {
+    const char* name;
+    bool old, removed;
+  };
+  const Entry entries[] = {
+      {".stepstaff-a1B2c3", true, true},     // a named temporary file
+      {".stepstaff-0badf00d", true, true},   // a linked unnamed one
+      {".stepstaff-a1B2c4", false, false},   // a save may still be running
+      {".stepstaff-a1B2c", true, false},     // not a name a save gives
+      {".stepstaff-a1B2c3.mid", true, false},
+      {"song.mid", true, false},
+  };
+  for (const Entry& e : entries) {
+    TempDir::write(dir.file(e.name), {1});
+    if (!e.old) continue;
+    struct timespec times[2] = {{std::time(nullptr) - kStaleSaveSeconds - 5, 0},
+                                {std::time(nullptr) - kStaleSaveSeconds - 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(e.name).c_str(), times, 0), 0);
+  }
+  EXPECT_EQ(remove_stale_save_files(dir.path()), 2);
+  for (const Entry& e : entries) EXPECT_EQ(file_exists(dir.file(e.name)), !e.removed) << e.name;
+}
+
 TEST_F(FileTest, AMissingFileIsReportedByName) {
   set_track(0, note(60, 100, 12, 12));
   SongSnapshot song = snapshot();
@@ -176,7 +271,7 @@ TEST_F(FileTest, AFileWithoutAHeaderIsRefused) {
   TempDir::write(path, Bytes(100, 'x'));
   SongSnapshot song = snapshot();
   EXPECT_EQ(get_file(path.c_str()), -1);
-  EXPECT_EQ(Last_message, "can't find MThd\n");
+  EXPECT_EQ(Last_message, path + " can't find MThd\n");
   EXPECT_EQ(snapshot(), song);
 }
 
@@ -226,7 +321,7 @@ class BrokenFiles : public FileTest {
     int r = get_file(path_.c_str());
     if (r != 0) {
       EXPECT_EQ(snapshot(), song_);
-      EXPECT_TRUE(Last_message.find(path_) != std::string::npos || Last_message == "can't find MThd\n")
+      EXPECT_TRUE(Last_message.find(path_) != std::string::npos)
           << Last_message;
     } else {
       EXPECT_TRUE(may_load) << "a broken file was loaded, " << file.size() << " bytes";

@@ -2,6 +2,7 @@
 // fed by the test as if they arrived from outside.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,13 @@ class FakeDevice : public platform::MidiDevice {
 class FakeTimer : public platform::IntervalTimer {
  public:
   void set_handler(std::function<void()>) override {}
-  void set_count(uint32_t) override {}
+  void set_count(uint32_t count) override {
+    if (on_count) on_count(count);
+  }
   void set_masked(bool m) override { masked_ = m; }
   bool masked() const override { return masked_; }
+
+  std::function<void(uint32_t)> on_count;  // sees every count programmed
 
  private:
   bool masked_ = true;

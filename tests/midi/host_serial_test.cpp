@@ -126,26 +126,69 @@ TEST_F(PtySerial, VanishedDeviceIsReportedOnceThenOutputDiscarded) {
   EXPECT_EQ(midi_message(), said.substr(11, said.size() - 12));
 }
 
-TEST(FifoSerial, PlainByteStream) {
-  const std::string path = "/tmp/stepstaff-fifo-" + std::to_string(getpid());
-  unlink(path.c_str());
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  platform::SerialMidiDevice dev(path);
+// Two FIFOs, as README sets them up: the program writes one and reads the
+// other, and every byte reaches the other end.
+class FifoSerial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = "/tmp/stepstaff-fifo-" + std::to_string(getpid());
+    for (const std::string& p : {out_path(), in_path()}) {
+      unlink(p.c_str());
+      ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    }
+  }
+  void TearDown() override {
+    reset_midi_driver();
+    unlink(out_path().c_str());
+    unlink(in_path().c_str());
+  }
+  std::string out_path() const { return base_ + "-out"; }
+  std::string in_path() const { return base_ + "-in"; }
+
+  std::string base_;
+};
+
+TEST_F(FifoSerial, InputComesFromItsOwnFifo) {
+  platform::SerialMidiDevice dev(out_path(), in_path());
   Bytes got;
   dev.set_receiver([&](uint8_t b) { got.push_back(b); });
   dev.set_masked(false);
   ASSERT_TRUE(dev.open()) << dev.message();
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  const int fd = open(in_path().c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "\xFA\xFC", 2), 2);
   EXPECT_TRUE(eventually([&] {
     platform::IrqGuard g;  // got is filled under the lock
     return got.size() >= 2;
   }));
-  close(fd);
+  close(fd);  // a writer that leaves is no lost line
+  usleep(300'000);
+  EXPECT_TRUE(dev.is_open()) << dev.message();
   dev.close();
-  unlink(path.c_str());
   EXPECT_EQ(got, (Bytes{0xFA, 0xFC}));
+}
+
+TEST_F(FifoSerial, OutputIsNeverReadBack) {
+  for (bool with_input : {false, true}) {
+    SCOPED_TRACE(with_input ? "with an input FIFO" : "output only");
+    FakeMachine& m = install_fake_machine();
+    platform::SerialMidiDevice dev(out_path(), with_input ? in_path() : "");
+    m.serial_use = &dev;
+    set_port_table(1);
+    SET_MIDI_INT();
+    ASSERT_EQ(SET_RS232C(), 0) << midi_message();
+    MIDI_IF = 1;
+    // Sent before the other end reads: the bytes wait in the FIFO for it.
+    const Bytes sent{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00};
+    for (uint8_t b : sent) midi_out(b);
+    usleep(300'000);
+    const int fd = open(out_path().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(read_some(fd, sent.size()), sent);
+    EXPECT_EQ(KEYBOAD() & 0xFF, 0xFF) << "the program's own output came back in";
+    close(fd);
+    reset_midi_driver();
+  }
 }
 
 TEST(MissingSerial, CannotOpenSaysWhy) {
@@ -159,9 +202,13 @@ TEST(MissingSerial, CannotOpenSaysWhy) {
 
 TEST(MissingSerial, PathFromTheSetting) {
   setenv("STEPSTAFF_SERIAL", "/dev/snd/midiC1D0", 1);
+  setenv("STEPSTAFF_SERIAL_IN", "/tmp/keys", 1);
   EXPECT_EQ(platform::SerialMidiDevice().path(), "/dev/snd/midiC1D0");
+  EXPECT_EQ(platform::SerialMidiDevice().in_path(), "/tmp/keys");
   unsetenv("STEPSTAFF_SERIAL");
+  unsetenv("STEPSTAFF_SERIAL_IN");
   EXPECT_EQ(platform::SerialMidiDevice().path(), "/dev/ttyS0");
+  EXPECT_EQ(platform::SerialMidiDevice().in_path(), "");
 }
 
 }  // namespace

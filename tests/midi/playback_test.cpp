@@ -374,5 +374,48 @@ TEST_F(PlaybackTest, ATempoWhosePeriodIsNotWholeCountsKeepsItsTimeOverTheSong) {
   }
 }
 
+
+TEST_F(PlaybackTest, TheSlowTempoKeyStopsAtTheSlowestTempoARecordHolds) {
+  Tempo = 700000;
+  uint32_t was = Tempo;
+  for (int i = 0; i < 1000; ++i) {
+    tempo(1);
+    ASSERT_GE(Tempo.load(), was) << "press " << i;
+    was = Tempo;
+  }
+  EXPECT_EQ(Tempo.load(), kMaxTempo);
+  tempo(0);
+  EXPECT_LT(Tempo.load(), kMaxTempo);
+}
+
+TEST_F(PlaybackTest, ATempoRecordOfZeroIsPassedOver) {
+  note(0, 60, 100, 1, 4);
+  tempo_record(0, 0, 0);
+  note(0, 62, 100, 1, 4);
+  note(0, 64, 100, 1, 4);
+  uint64_t t0 = start();
+  sim().advance_ms(200);
+  EXPECT_EQ(Tempo.load(), 480000u);
+  EXPECT_EQ(times(62, true), std::vector<uint64_t>{t0 + 20000});
+  EXPECT_EQ(times(64, true), std::vector<uint64_t>{t0 + 40000});
+}
+
+// f7 continues where playback stopped, but a new song has no such place.
+TEST_F(PlaybackTest, ContinueAfterANewSongPlaysNothingOfTheOldOne) {
+  for (int i = 0; i < 8; ++i) note(0, static_cast<uint8_t>(60 + i), 100, 10, 24);
+  auto_play(1);
+  sim().advance_ms(400);
+  auto_play(0);
+  new_song();
+  sim().clear_midi_log();
+  auto_play(3);
+  sim().advance_ms(2000);
+  for (const auto& m : messages())
+    EXPECT_FALSE(m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0)
+        << "note-on " << int(m.bytes[1]);
+  for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(play_position(ch), nullptr);
+  auto_play(0);
+}
+
 }  // namespace
 }  // namespace stepstaff::test

@@ -30,6 +30,26 @@ TEST(KeyNames, ScanCodes) {
   for (const char* bad : {"", "f11", "kp", "alt", "shift+a"}) EXPECT_FALSE(scan_code_of(bad)) << bad;
 }
 
+TEST(KeyNames, NamedScanCodesAreTheKeysOfTheirNames) {
+  struct Case {
+    const char* name;
+    uint8_t scan;
+  } cases[] = {{"1", scan::k1}, {"0", scan::k0}, {"-", scan::kMinus}, {"q", scan::kQ},
+               {"o", scan::kO}, {"p", scan::kP}, {"@", scan::kAt}, {"[", scan::kLBracket},
+               {"a", scan::kA}, {"j", scan::kJ}, {"l", scan::kL}, {"z", scan::kZ},
+               {"m", scan::kM}, {",", scan::kComma}, {".", scan::kPeriod}, {"/", scan::kSlash},
+               {"kp7", scan::kKp7}, {"kp9", scan::kKp9}, {"kp4", scan::kKp4}, {"kp6", scan::kKp6},
+               {"kp1", scan::kKp1}, {"kp3", scan::kKp3}, {"kp0", scan::kKp0}, {"f2", scan::kF2},
+               {"f6", scan::kF6}, {"f10", scan::kF10}};
+  for (const Case& c : cases) EXPECT_EQ(scan_code_of(c.name), c.scan) << c.name;
+  // The BIOS codes of shifted function keys are those key_data_for gives.
+  for (int n = 1; n <= 10; ++n) {
+    uint8_t f = uint8_t(scan::kF1 + n - 1);
+    EXPECT_EQ(key_data_for(f, kShift).scan, scan::shifted_f(n)) << "f" << n;
+    EXPECT_EQ(key_data_for(f, kCtrl).scan, scan::ctrl_f(n)) << "f" << n;
+  }
+}
+
 TEST(KeyNames, CodesUnderShiftStates) {
   struct Case {
     int scan, shift, bios_scan, code;

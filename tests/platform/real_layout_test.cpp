@@ -6,7 +6,7 @@ namespace stepstaff::test {
 using namespace platform;
 namespace {
 
-TEST(RealLayout, ScreenIsScaledByWholeFactorsAndCentred) {
+TEST(RealLayout, ScreenIsScaledByWholeFactorsFrom2xAndCentred) {
   struct Case {
     int out_w, out_h;
     Viewport v;
@@ -19,6 +19,10 @@ TEST(RealLayout, ScreenIsScaledByWholeFactorsAndCentred) {
       {1919, 1200, {319, 200, 1280, 800}},  // one pixel short of 3x
       {320, 400, {0, 100, 320, 200}},      // too small: an even shrink
       {640, 100, {240, 0, 160, 100}},
+      {1228, 768, {0, 0, 1228, 767}},      // between 1x and 2x: filled, aspect kept
+      {1366, 740, {91, 0, 1184, 740}},
+      {1279, 800, {0, 0, 1279, 799}},      // one pixel short of 2x
+      {960, 1000, {0, 200, 960, 600}},
   };
   for (const auto& c : cases) {
     Viewport v = fit_screen(c.out_w, c.out_h);
@@ -82,6 +86,32 @@ TEST(RealLayout, WindowScaleShrinksToFitTheDesktop) {
   EXPECT_EQ(fit_scale(3, 1920, 1080), 2);  // 1200 rows do not fit
   EXPECT_EQ(fit_scale(2, 1024, 768), 1);
   EXPECT_EQ(fit_scale(2, 320, 200), 1);    // never below 1
+}
+
+TEST(RealLayout, TheFirstWindowIsTheLargestThatFitsTheDesktop) {
+  struct Case {
+    const char* setting;
+    int area_w, area_h;
+    WindowSize size;
+  } cases[] = {
+      {nullptr, 1366, 768, {1228, 768}},  // a 1366 x 768 laptop: no longer 640 x 400
+      {nullptr, 1366, 740, {1184, 740}},  // the same under a panel
+      {nullptr, 1920, 1050, {1280, 800}},
+      {nullptr, 2560, 1400, {1920, 1200}},
+      {nullptr, 3840, 2100, {3200, 2000}},
+      {nullptr, 0, 0, {1280, 800}},       // no desktop size known: the default
+      {"", 1366, 768, {1228, 768}},
+      {"1", 1366, 768, {640, 400}},       // the setting wins
+      {"3", 1920, 1050, {1280, 800}},     // but still fits the desktop
+      {"3", 0, 0, {1920, 1200}},
+      {"zz", 1366, 768, {640, 400}},      // a bad setting: the default scale, fitted
+  };
+  for (const auto& c : cases) {
+    std::string warning;
+    WindowSize s = initial_window_size(c.setting, c.area_w, c.area_h, &warning);
+    EXPECT_EQ(s.w, c.size.w) << (c.setting ? c.setting : "null") << " " << c.area_w;
+    EXPECT_EQ(s.h, c.size.h) << (c.setting ? c.setting : "null") << " " << c.area_w;
+  }
 }
 
 }  // namespace

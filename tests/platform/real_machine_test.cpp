@@ -174,9 +174,11 @@ TEST_F(RealMachineWindow, AfterAResizeThePointerMapsIntoTheLetterboxedPicture) {
   SDL_Window* w = SDL_GetMouseFocus();
   ASSERT_TRUE(w);
   struct Case {
-    int win_w, win_h;  // the picture: 2x with bars, then shrunk to 320 x 200
+    int win_w, win_h;  // the picture: 2x with bars, 1.5x filling the window, 320 x 200
     int wx, wy, x, y;
-  } cases[] = {{1300, 900, 10 + 201, 50 + 101, 100, 50}, {320, 400, 50, 100 + 25, 100, 50}};
+  } cases[] = {{1300, 900, 10 + 201, 50 + 101, 100, 50},
+               {960, 600, 150, 75, 100, 50},
+               {320, 400, 50, 100 + 25, 100, 50}};
   for (const auto& c : cases) {
     SDL_SetWindowSize(w, c.win_w, c.win_h);
     int ww = 0, wh = 0;

@@ -4,11 +4,15 @@
 #   real_window_test.sh BINARY close   closing it (SIGTERM reaches it as a
 #                                      close) ends it with code 0
 #   real_window_test.sh BINARY keys    so does GRPH+Q, typed as Alt+Q
+#   real_window_test.sh BINARY small   on a 1366 x 768 screen the window
+#                                      is as large as fits, and
+#                                      STEPSTAFF_SCALE still wins
 set -u
 bin=$1
 mode=$2
 if [ "${REAL_WINDOW_INNER:-}" != 1 ]; then
   export REAL_WINDOW_INNER=1
+  [ "$mode" = small ] && export REAL_XVFB_SCREEN=1366x768x24
   exec sh "$(dirname "$0")/real_xvfb_run.sh" sh "$0" "$bin" "$mode"
 fi
 
@@ -49,6 +53,19 @@ expect_exit() {
 }
 
 size() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: *//p'; }
+
+if [ "$mode" = small ]; then
+  start ""
+  [ "$(size)" = 1228x768 ] || fail "on a 1366x768 screen the window is $(size)"
+  kill -TERM "$pid"
+  expect_exit "closing"
+  start 1
+  [ "$(size)" = 640x400 ] || fail "STEPSTAFF_SCALE=1 on a 1366x768 screen gave $(size)"
+  kill -TERM "$pid"
+  expect_exit "closing"
+  echo "window test passed"
+  exit 0
+fi
 
 if [ "$mode" = close ]; then
   start 1

@@ -6,9 +6,10 @@
 # its last client leaves drops the connections that arrive meanwhile, and
 # the tests connect and disconnect many times.
 #   real_xvfb_run.sh COMMAND [ARGS...]
+# REAL_XVFB_SCREEN sets the screen (default 1600x1200x24).
 set -u
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${REAL_XVFB_SCREEN:-1600x1200x24}" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xpid=$!
 i=0
 while [ ! -s "$dir/display" ] && [ $i -lt 400 ] && kill -0 "$xpid" 2>/dev/null; do

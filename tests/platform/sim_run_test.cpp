@@ -77,6 +77,10 @@ TEST_F(SimRunTest, ABadScriptStopsBeforeTheProgramStarts) {
             std::string::npos)
       << read("stderr.txt");
   EXPECT_FALSE(exists("a.png"));
+  // A line of a vertical tab once crashed the program instead.
+  EXPECT_EQ(run("wait 10\n\v\n"), 2);
+  EXPECT_NE(read("stderr.txt").find("script line 2: control character 0x0B"), std::string::npos)
+      << read("stderr.txt");
 }
 
 TEST_F(SimRunTest, AFailedCaptureIsReportedAndFailsTheRun) {

@@ -48,12 +48,25 @@ TEST_F(SimScriptTest, BadLinesAreNamed) {
       {"shot", "script line 1: 'shot' needs a file name"},
       {"text   ", "script line 1: 'text' needs a file name"},
       {"quit now", "script line 1: 'quit' takes no arguments"},
+      {"wait 10\n\v", "script line 2: control character 0x0B in the line"},
+      {"\f", "script line 1: control character 0x0C in the line"},
+      {"\r\r", "script line 1: control character 0x0D in the line"},
+      {"wait 1\rquit", "script line 1: control character 0x0D in the line"},
+      {" \t\v\t", "script line 1: control character 0x0B in the line"},
+      {"type a\x01" "b", "script line 1: control character 0x01 in the line"},
+      {"shot a\x7F.png", "script line 1: control character 0x7F in the line"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(sim().schedule_script(c.script, &error)) << c.script;
     EXPECT_EQ(error, c.error) << c.script;
   }
+}
+
+TEST_F(SimScriptTest, WindowsLineEndsAndBlankLinesAreAccepted) {
+  std::string error;
+  EXPECT_TRUE(sim().schedule_script("wait 10\r\n\r\n \t\r\n# note\r\nwait 5\r\n", &error))
+      << error;
 }
 
 TEST_F(SimScriptTest, CommandsRunAtTheScriptClock) {

@@ -134,9 +134,9 @@ TEST_F(ChangeOnp, RestsControlsAndTheEnd) {
 }
 
 TEST_F(ChangeOnp, NoRoomChangesNothing) {
-  init_song_block(17 + 8);  // room for two one-byte-step notes only
+  init_song_block(17 + 8 + kSetUpRecordBytes);  // room for two one-byte-step notes only
   note(0, 60, 0, 5), note(0, 64, 12, 6);
-  ASSERT_EQ(free_bytes(), 0);
+  ASSERT_EQ(free_bytes(), kSetUpRecordBytes);
   std::vector<uint8_t> before(CURD_TOP, CURD_TOP + 25);
   ONP cur = Cur;
   cur.st = 300, cur.gt = 8;

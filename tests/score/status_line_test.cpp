@@ -89,5 +89,82 @@ TEST_F(ScoreTest, LevelAndTrackReadOuts) {
   EXPECT_EQ(text_row(2, 60, 65), "Trk 16");
 }
 
+TEST_F(ScoreTest, ReadOutsClearTheirWholeField) {
+  phrase_report(1000);
+  EXPECT_EQ(text_row(2, 68, 75), "Phs 1000");
+  phrase_report(1);
+  EXPECT_EQ(text_row(2, 68, 76), "Phs   1  ");
+  Tempo = 50000;  // 1200 a minute
+  tempo_report(1);
+  EXPECT_EQ(text_row(25, 64, 71), "   =1200");
+  tempo_report(0);
+  EXPECT_EQ(text_row(25, 64, 75), std::string(12, ' '));
+  Tempo = 500000;
+  tempo_report(1);
+  tempo_report(1);
+  EXPECT_EQ(text_row(25, 64, 75), "   =120     ");
+}
+
+// Cells of a row as UTF-8, a full-width character once.
+std::string utf8_row(int row, int first, int last) {
+  std::string s;
+  for (int c = first; c <= last; ++c) {
+    const platform::TextCell& cell = platform::display().text[row - 1][c - 1];
+    if (cell.wide == 2) continue;
+    char32_t ch = cell.ch;
+    if (ch < 0x80) {
+      s += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+      s += static_cast<char>(0xC0 | (ch >> 6));
+      s += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+      s += static_cast<char>(0xE0 | (ch >> 12));
+      s += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return s;
+}
+
+struct NameCase {
+  const char* bytes;
+  const char* shown;
+};
+
+TEST_F(ScoreTest, SongNamesShowAsTextOfTheScreen) {
+  const NameCase cases[] = {
+      {"plain", "plain"},
+      {"a\x07" "b\x1b[2Jc\nd\x7f", "a?b?[2Jc?d?"},
+      {"\x93\xfa\x96\x7b\x8c\xea", "日本語"},          // Shift-JIS
+      {"\xe6\x97\xa5\xe6\x9c\xac", "日本"},            // UTF-8 stays
+      {"\x82\xa0\xff", "あ?"},                          // no Shift-JIS for the last byte
+  };
+  for (const NameCase& c : cases) {
+    std::memset(Name, 0, kNameSize);
+    std::strcpy(Name, c.bytes);
+    name_report();
+    std::string row = utf8_row(2, 6, 58);
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.shown) << c.bytes;
+  }
+}
+
+TEST_F(ScoreTest, AFullWidthNameStopsAtTheScreenEdgeInCells) {
+  std::memset(Name, 0, kNameSize);
+  for (int i = 0; i < 45; ++i) std::strcat(Name, "\x82\xa0");  // 45 x "あ", 90 cells
+  name_report();
+  std::string row = utf8_row(2, 6, 80);
+  EXPECT_EQ(row, [] { std::string s; for (int i = 0; i < 37; ++i) s += "あ"; return s + " "; }());
+  EXPECT_EQ(Name[0], '\x82');  // the bytes are kept as they are
+}
+
+TEST_F(ScoreTest, ASaveIsReportedBesideTheName) {
+  std::strcpy(Name, "song");
+  saved_report("tune.mid");
+  EXPECT_EQ(text_row(2, 6, 58), "song  saved tune.mid" + std::string(33, ' '));
+  Name[0] = 0;
+  saved_report("tune.mid");
+  EXPECT_EQ(text_row(2, 6, 58), "saved tune.mid" + std::string(39, ' '));
+}
+
 }  // namespace
 }  // namespace stepstaff::test

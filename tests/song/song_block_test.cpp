@@ -93,10 +93,10 @@ const Insertion kInsertions[] = {
 TEST_F(SongTest, AnInsertionIntoAFullBlockChangesNothing) {
   for (const Insertion& ins : kInsertions) {
     SCOPED_TRACE(ins.name);
-    reset(17 + 8);
+    reset(17 + 8 + kSetUpRecordBytes);
     append(0, {60, 100, 8, 12});
     append(1, {61, 100, 8, 12});
-    ASSERT_EQ(free_bytes(), 0);
+    ASSERT_EQ(free_bytes(), kSetUpRecordBytes);
     S_marker = CURD_TOP + 4;
     E_marker = CURD_TOP + 9;
     Reports = 0;
@@ -142,7 +142,7 @@ TEST_F(SongTest, AnInsertionPastTheWidthCountChangesNothing) {
 }
 
 TEST_F(SongTest, RoomForChecksBothLimitsAndReports) {
-  reset(17 + 10);
+  reset(17 + 10 + kSetUpRecordBytes);
   Reports = 0;
   No_room_report = count_report;
   EXPECT_TRUE(room_for(0, 10));

@@ -86,7 +86,9 @@ TEST_F(SnapshotTest, ASnapshotMeansTheSameInAnotherBlock) {
 TEST_F(SnapshotTest, ASongTooLargeForTheBlockIsRefusedAndChangesNothing) {
   SongSnapshot large = SongSnapshot::capture();
   reset(large.size() - 1);
-  append(1, rest(24));
+  SongSnapshot small = SongSnapshot::blank();
+  small.track[1] = rest(24);
+  ASSERT_TRUE(small.restore());
   Code = 2;
   SongSnapshot before = SongSnapshot::capture();
   EXPECT_FALSE(large.fits());
@@ -143,7 +145,8 @@ TEST_F(SongTest, ARefusedInsertionLeavesTheSongAsItsSnapshot) {
     int track;      // where the insertion goes
     long fill;      // bytes already in the track
   } cases[] = {
-      {"the block is full", 17 + 8, 2, 8},
+      {"the block is full but for the room kept for set-up records",
+       17 + 8 + kSetUpRecordBytes, 2, 8},
       {"the track is at its width count", 2 * kMaxTrackBytes, 2, kMaxTrackBytes - 1},
   };
   for (const auto& c : cases) {

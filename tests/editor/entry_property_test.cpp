@@ -1,0 +1,265 @@
+// Long random runs of the entry commands into a full track and a full song
+// block. After every command the editor still answers a key, the block walks
+// from start to end with no broken record, and the cursor stands on a record
+// of the page shown; every few commands a save loads back with the same
+// notes. Seeds are fixed, so a failure reproduces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "editor/editor_fixture.h"
+#include "editor/key_tables.h"
+#include "editor/text_box.h"
+#include "files/smf_reader.h"
+#include "files/song_save.h"
+#include "platform/keyboard.h"
+#include "song/record.h"
+
+namespace stepstaff::test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kCommands = 300;
+#else
+constexpr int kCommands = 3000;
+#endif
+constexpr int kSaveEvery = 40;
+
+namespace sc = platform::scan;
+
+using Note = std::tuple<uint64_t, int, int, unsigned>;  // tick, track, pitch, gate
+
+// The notes of a track's records, with their start ticks.
+void notes_of(const uint8_t* p, const uint8_t* end, int track, std::vector<Note>& out) {
+  uint64_t tick = 0;
+  while (p < end) {
+    if (p[0] < 0x80) out.emplace_back(tick, track, p[0], gt_of(p));
+    tick += static_cast<uint64_t>(st_of(p));
+    p += size_of(p);
+  }
+}
+
+int Refusals = 0;
+void count_and_show_no_room() {
+  ++Refusals;
+  no_room_message();
+}
+
+class EntryRun : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    No_room_report = count_and_show_no_room;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stepstaff_entry_run_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    EditorTest::TearDown();
+  }
+
+  void midi(uint8_t note, uint8_t level) { midi_keyboard(static_cast<uint16_t>(note | level << 8)); }
+  static void key(const KeyTable& table, uint8_t code) { dispatch_key(table, code); }
+
+  // One random entry command; its name for the failure message.
+  std::string command() {
+    int pick = static_cast<int>(rng_() % 20);
+    switch (pick) {
+      case 0: case 1: case 2: {
+        uint8_t n = static_cast<uint8_t>(rng_() % 128);
+        if (n == MCTRL) ++n;
+        midi(n, 64);
+        midi(n, 0);
+        return "note " + std::to_string(n);
+      }
+      case 3: case 4: case 5: {
+        std::vector<uint8_t> keys;
+        int size = 2 + static_cast<int>(rng_() % 9);
+        while (static_cast<int>(keys.size()) < size) {
+          uint8_t n = static_cast<uint8_t>(24 + rng_() % 72);
+          if (n != MCTRL && std::find(keys.begin(), keys.end(), n) == keys.end()) keys.push_back(n);
+        }
+        for (uint8_t n : keys) midi(n, 80);
+        // Now and then a length chosen with the keys down.
+        if (rng_() % 4 == 0) key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10));
+        std::shuffle(keys.begin(), keys.end(), rng_);
+        for (uint8_t n : keys) midi(n, 0);
+        return "chord of " + std::to_string(size);
+      }
+      case 6:  // a rest from the MIDI keyboard's shift key
+        midi(MCTRL, 64);
+        midi(static_cast<uint8_t>(MCTRL - 1), 64);
+        midi(static_cast<uint8_t>(MCTRL - 1), 0);
+        midi(MCTRL, 0);
+        return "rest";
+      case 7: key(Plain_keys, sc::kSpace); return "SPACE";
+      case 8: key(Plain_keys, sc::kBs); return "BS";
+      case 9: key(Plain_keys, sc::kDel); return "DEL";
+      case 10: key(Plain_keys, sc::kLeft); return "left";
+      case 11: key(Plain_keys, sc::kRight); return "right";
+      case 12: key(Plain_keys, rng_() % 2 ? sc::kRollUp : sc::kRollDown); return "page";
+      case 13: key(Shift_keys, rng_() % 2 ? sc::kRollUp : sc::kRollDown); return "end or home";
+      case 14: key(Plain_keys, rng_() % 2 ? 0x1A : 0x1B); return "octave";
+      case 15: key(Shift_keys, rng_() % 2 ? 0x89 : 0x8A); return "level";
+      case 16: key(Shift_keys, rng_() % 3 ? 0x83 : 0x82); return "track";
+      case 17: key(Plain_keys, static_cast<uint8_t>(0x1D + rng_() % 3)); return "gate kind";
+      default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
+    }
+  }
+
+  // f2 opens the name prompt and ESC closes it, through the main loop.
+  ::testing::AssertionResult answers_a_key() {
+    uint64_t t = sim().now_us();
+    bool opened = false;
+    sim().schedule_keys(t + 10'000, "f2");
+    sim().schedule(t + 200'000, [&] { opened = shows("input file_name"); });
+    sim().schedule_keys(t + 300'000, "esc");
+    sim().schedule(t + 2'000'000, [] {});
+    while (sim().now_us() < t + 700'000) loop_pass();
+    if (!opened) return ::testing::AssertionFailure() << "f2 opened no prompt";
+    if (shows("input file_name")) return ::testing::AssertionFailure() << "ESC left the prompt";
+    return ::testing::AssertionSuccess();
+  }
+  bool shows(const std::string& text) const {
+    for (int r = 0; r < 25; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  static ::testing::AssertionResult block_walks() {
+    if (used_bytes() > Buffer_size) return ::testing::AssertionFailure() << "block overfull";
+    for (int k = 0; k < 16; ++k) {
+      const uint8_t* p = get_topcurd(k);
+      const uint8_t* end = end_of_track(k);
+      if (*end != kEndOfTrack) return ::testing::AssertionFailure() << "track " << k << " end byte";
+      if (Data_width[k] + 1 > kMaxTrackBytes)
+        return ::testing::AssertionFailure() << "track " << k << " too wide";
+      while (p < end) {
+        int n = size_of(p);
+        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0))
+          return ::testing::AssertionFailure()
+                 << "broken record in track " << k << " at " << (p - get_topcurd(k));
+        p += n;
+      }
+      if (p != end) return ::testing::AssertionFailure() << "track " << k << " overruns its end";
+    }
+    if (*song_end() != kEndOfSong) return ::testing::AssertionFailure() << "no end of song";
+    return ::testing::AssertionSuccess();
+  }
+
+  static ::testing::AssertionResult cursor_on_shown_page() {
+    uint8_t* p = get_topcurd(Ch);
+    while (p < Curd) p += size_of(p);
+    if (p != Curd || Curd > end_of_track(Ch))
+      return ::testing::AssertionFailure() << "cursor off the records of track " << Ch;
+    if (get_tonty(Curd) != Tonty)
+      return ::testing::AssertionFailure() << "cursor tick " << Tonty << ", record at "
+                                           << get_tonty(Curd);
+    if (Tonty < Top || Tonty - Top >= static_cast<uint32_t>(Width))
+      return ::testing::AssertionFailure() << "cursor at " << Tonty << ", page at " << Top;
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult save_loads_back(bool first) {
+    std::string path = (dir_ / "run.mid").string();
+    std::string err;
+    if (!save_song(path, first, err)) return ::testing::AssertionFailure() << "save: " << err;
+    std::ifstream in(path, std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SmfRead read;
+    if (!std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(), Buffer_size - 17,
+                  read))
+      return ::testing::AssertionFailure() << "load: " << read.reason;
+    const SongSnapshot& song = read.song;
+    std::vector<Note> here, there;
+    for (int k = 0; k < 16; ++k) {
+      notes_of(get_topcurd(k), end_of_track(k), k, here);
+      notes_of(song.track[k].data(), song.track[k].data() + song.track[k].size(), k, there);
+    }
+    std::sort(here.begin(), here.end());
+    std::sort(there.begin(), there.end());
+    if (here != there) {
+      auto [a, b] = std::mismatch(here.begin(), here.end(), there.begin(), there.end());
+      std::ostringstream s;
+      s << here.size() << " notes, " << there.size() << " loaded back";
+      if (a != here.end())
+        s << "; first difference: tick " << std::get<0>(*a) << " track " << std::get<1>(*a)
+          << " note " << std::get<2>(*a) << " gate " << std::get<3>(*a);
+      if (b != there.end())
+        s << " / loaded tick " << std::get<0>(*b) << " track " << std::get<1>(*b) << " note "
+          << std::get<2>(*b) << " gate " << std::get<3>(*b);
+      if (a != here.end()) {
+        s << "\nrecords of the track:";
+        int k = std::get<1>(*a);
+        uint64_t t = 0;
+        for (const uint8_t* p = get_topcurd(k); p < end_of_track(k); p += size_of(p)) {
+          if (t + 100 > std::get<0>(*a) && t < std::get<0>(*a) + 100) {
+            s << "\n  " << t << ":";
+            for (int i = 0; i < size_of(p); ++i) s << " " << int(p[i]);
+          }
+          t += static_cast<uint64_t>(st_of(p));
+        }
+      }
+      return ::testing::AssertionFailure() << s.str();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void run(unsigned seed) {
+    rng_.seed(seed);
+    Refusals = 0;
+    bool first_save = true;
+    for (int i = 0; i < kCommands; ++i) {
+      std::string what = command();
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", command " + std::to_string(i) + ": " + what);
+      ASSERT_FALSE(chord_open());
+      ASSERT_TRUE(block_walks());
+      ASSERT_TRUE(cursor_on_shown_page());
+      ASSERT_TRUE(answers_a_key());
+      if (i % kSaveEvery == kSaveEvery - 1) {
+        ASSERT_TRUE(save_loads_back(first_save));
+        first_save = false;
+      }
+    }
+    EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
+  }
+
+  std::mt19937 rng_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(EntryRun, IntoAFullTrack) {
+  new_song(kDefaultSongBlock);
+  // Track 0 a few chords short of its limit.
+  Bytes notes;
+  long room = kMaxTrackBytes - 1 - kSetUpRecordBytes;
+  for (long i = 0; i < room / 4 - 30; ++i) notes.insert(notes.end(), {60, 100, 16, 24});
+  append(0, notes);
+  cursor_at(0, 0);
+  for (unsigned seed : {1u, 2u}) {
+    run(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(EntryRun, IntoAFullSongBlock) {
+  for (unsigned seed : {3u, 4u}) {
+    new_song(17 + kSetUpRecordBytes + 400);
+    cursor_at(0, 0);
+    run(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace stepstaff::test
