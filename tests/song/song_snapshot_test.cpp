@@ -35,6 +35,11 @@ class SnapshotTest : public SongTest {
     E_marker = end_of_track(3);
     Top = 96;
     Disp_ch = 3;
+    Setup_records = meta(0x51, {0x07, 0xA1, 0x20});
+  }
+  void TearDown() override {
+    Setup_records.clear();
+    SongTest::TearDown();
   }
 };
 
@@ -44,8 +49,10 @@ TEST_F(SnapshotTest, ARestoredSnapshotIsTheSongItWasTakenFrom) {
   uint8_t* curd = Curd;
   uint8_t* s_marker = S_marker;
   uint8_t* e_marker = E_marker;
+  Bytes setup = Setup_records;
 
   init_buffer();
+  Setup_records.clear();
   reset_song_info();
   reset_view();
   ASSERT_TRUE(taken.restore());
@@ -71,6 +78,7 @@ TEST_F(SnapshotTest, ARestoredSnapshotIsTheSongItWasTakenFrom) {
   EXPECT_EQ(E_marker, e_marker);
   EXPECT_EQ(Top, 96u);
   EXPECT_EQ(Disp_ch, 3);
+  EXPECT_EQ(Setup_records, setup);
   EXPECT_EQ(SongSnapshot::capture(), taken);
 }
 
@@ -118,6 +126,7 @@ TEST_F(SnapshotTest, ABlankSongKeepsTheSettingsButNotTheNamesOrRecords) {
   EXPECT_EQ(S_marker, CURD_TOP);
   EXPECT_EQ(Top, 0u);
   EXPECT_EQ(Disp_ch, 0);
+  EXPECT_TRUE(Setup_records.empty());
 }
 
 TEST_F(SnapshotTest, ACursorOutsideTheSongGoesToItsStart) {
