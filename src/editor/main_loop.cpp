@@ -37,12 +37,10 @@ void reset_loop() {
   Autoinc = 1;
   Loop = LoopState{};
   Loop.curp = Curd;
+  Loop.midi_lost = Midi_buff_lost.load();
 }
 
-bool midi_waiting() {
-  if (MIDI_IF.load() == 0) return false;
-  return MIDI_BUFF[MIDI_BUFF_RP.load() % kMidiBuffSize].load() != kMidiBuffEnd;
-}
+bool midi_waiting() { return midi_message_ready(); }
 
 void midi_keyboard(uint16_t event) {
   Loop.mkey = event & 0xFF;
@@ -85,6 +83,14 @@ void midi_keyboard(uint16_t event) {
   }
 }
 
+void drop_midi_notes() {
+  for (int i = 0; i < kMidiBuffSize && midi_waiting(); ++i) {
+    const uint16_t event = KEYBOAD();
+    if ((event & 0xFF) < 0x80 && (event >> 8) != 0) continue;
+    midi_keyboard(event);
+  }
+}
+
 namespace {
 
 bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
@@ -94,7 +100,9 @@ void run_key(const KeyTable& table, uint8_t key, bool hide_mouse = true) {
   Loop.find_new = 1;
   hide_mouse = hide_mouse && Mousef == 1;
   if (hide_mouse) MOUSE_CURSOL(0);
+  const uint64_t takes = platform::keyboard().console_takes();
   if (dispatch_key(table, key)) ++Loop.dispatches;
+  if (platform::keyboard().console_takes() != takes) drop_midi_notes();
   if (hide_mouse) MOUSE_CURSOL(1);
 }
 
@@ -162,6 +170,17 @@ void follow_playback() {
     Loop.find_new = -2;
 }
 
+// Said once per burst that overflowed; the text stays until the screen is
+// cleared.
+void report_midi_overflow() {
+  const uint32_t lost = Midi_buff_lost.load();
+  if (lost == Loop.midi_lost) return;
+  Loop.midi_lost = lost;
+  con::gotoxy(4, 3);
+  con::cputs(kMidiOverflowMessage);
+  con::gotoxy(4, 3);
+}
+
 void show_bar_and_tempo() {
   int n = static_cast<int>(static_cast<long long>(Tonty) * 6 / (static_cast<long long>(Division) * Beat)) + 1;
   if (n != Loop.phrase_num) {
@@ -182,6 +201,7 @@ void loop_pass() {
   // While recording, the record command's tick reads the MIDI keyboard.
   uint16_t event = REALTIMEF == 1 ? 0x00FF : KEYBOAD();
   midi_keyboard(event);
+  report_midi_overflow();
   // While bytes wait in the ring, idle passes do not pause: a chord's
   // releases are taken one a pass and drawn without delay.
   bool midi_waits = midi_waiting();
