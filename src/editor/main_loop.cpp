@@ -73,13 +73,14 @@ void midi_keyboard(uint16_t event) {
     choose_length(code - 0xB0);
   } else if (code >= 0xA0 && code <= 0xAF) {
     if (!chord_open()) choose_gate(code - 0xA0);
+  } else if (Loop.level == 0) {
+    if (code < 0x80) note_release(code);
+  } else if (AUTOPLAYF.load() != 0) {
+    // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
     enter_rest();
   } else if (code < 0x80) {
-    if (Loop.level == 0)
-      note_release(code);
-    else
-      note_press(code, Loop.level);
+    note_press(code, Loop.level);
   }
 }
 
