@@ -127,6 +127,18 @@ const Answer kAnswers[] = {
 INSTANTIATE_TEST_SUITE_P(Overwrite, DialogAnswer, ::testing::ValuesIn(kAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LoopInput, BackspaceThatDismissesARefusedLoadDeletesNothing) {
+  quarters(0, 4);
+  cursor_at(0, 96);
+  std::ofstream(dir_ / "bad.mid") << "not a song";
+  const Bytes before = track_bytes(0);
+  script("wait 100\nkey f1\nwait 300\nkey down\nwait 200\nkey down\nwait 200\nkey enter\nwait 500\n"
+         "text t.txt\nkey bs\nwait 800\n");
+  ASSERT_TRUE(passes_until(3000));
+  EXPECT_NE(file("t.txt").find("can't"), std::string::npos) << file("t.txt");
+  EXPECT_EQ(track_bytes(0), before);
+}
+
 TEST_F(LoopInput, KeysThatCameAfterTheDialogStillRun) {
   std::snprintf(File_name, kFileNameSize, "song.mid");
   std::ofstream(dir_ / "song.mid") << "old";
