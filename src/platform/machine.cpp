@@ -54,7 +54,6 @@ void set_input_hook(void (*hook)()) { input_hook = hook; }
 void set_quit_handler(void (*handler)()) { quit_handler = handler; }
 
 void catch_quit_signals() {
-  quit_signal = 0;
   quitting = false;
   struct sigaction sa {};
   sa.sa_handler = on_quit_signal;
@@ -63,7 +62,8 @@ void catch_quit_signals() {
 }
 
 void poll_quit_signal() {
-  if (!quit_signal || quitting) return;
+  // Before the machine is installed the signal waits for its first pump.
+  if (!quit_signal || quitting || !has_machine()) return;
   quit_signal = 0;
   quitting = true;  // a second signal during the shutdown changes nothing
   request_quit();
