@@ -10,7 +10,9 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/main_loop.h"
+#include "editor/startup.h"
 #include "files/song_save.h"
+#include "platform/machine.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -137,6 +139,18 @@ TEST_F(LoopInput, BackspaceThatDismissesARefusedLoadDeletesNothing) {
   ASSERT_TRUE(passes_until(3000));
   EXPECT_NE(file("t.txt").find("can't"), std::string::npos) << file("t.txt");
   EXPECT_EQ(track_bytes(0), before);
+}
+
+TEST_F(LoopInput, AKeyPlayedWhileTheStartUpSelectorShowsIsNotEntered) {
+  script("wait 2000\nmidi 90 3C 40\nwait 100\nmidi 80 3C 00\nwait 500\nkey esc\nwait 500\n"
+         "midi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\nkey grph+q\n");
+  Bytes song;
+  sim().schedule(3'900'000, [&] { song = track_bytes(0); });  // before GRPH+Q at 4 s
+  char name[] = "stepstaff";
+  char* argv[] = {name, nullptr};
+  EXPECT_THROW(stepstaff::main(1, argv), platform::SimExit);
+  platform::set_quit_handler(nullptr);
+  EXPECT_EQ(song, (Bytes{0x3E, 0x40, 0x08, 0x0C})) << "only the key played in the editor";
 }
 
 TEST_F(LoopInput, KeysThatCameAfterTheDialogStillRun) {
