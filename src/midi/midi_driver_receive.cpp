@@ -89,6 +89,10 @@ uint16_t KEYBOAD() {
   }
   uint8_t velocity = at(rp + 1);
   if (velocity == kMidiBuffEnd) return 0x00FF;  // read the pair whole later
+  if (velocity >= 0x80) {  // a stray byte: the next message has begun
+    consume(rp, 1);
+    return 0x00FF;
+  }
   consume(rp, 2);
   if (MIDI_RUNNING.load() < 0x90) velocity = 0;
   return static_cast<uint16_t>(b | velocity << 8);
