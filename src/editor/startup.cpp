@@ -190,6 +190,7 @@ uint8_t* work_area_start(uint8_t* allocation) {
 
 int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
+  platform::catch_quit_signals();
   No_room_report = no_room_message;
   Song_loaded = goto_home;
   if (argc - 1 > kMaxArguments) {
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
     MOUSE_CURSOL(1);
   }
   reset_loop();
+  drop_midi_notes();  // played while the start-up selector was shown
   track(0);
   phrase_report(Loop.phrase_num);
   name_report();  // a long name covers the read-outs until they are next shown

@@ -135,7 +135,7 @@ void abandon_chord() {
 bool esc_abandons_chord() {
   if (!chord_open() && Waon.refused.none()) return false;
   auto& kb = platform::keyboard();
-  if (!kb.has_key() || kb.peek_scan() != platform::scan::kEsc) return false;
+  if (kb.peek_raw() != platform::scan::kEsc) return false;
   kb.read();
   abandon_chord();
   return true;
