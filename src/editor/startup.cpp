@@ -11,7 +11,6 @@
 #include "editor/navigation.h"
 #include "editor/options.h"
 #include "editor/text_box.h"
-#include "editor/view.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
@@ -24,11 +23,12 @@
 #include "platform/machine.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
-#include "score/note_value.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -192,6 +192,8 @@ int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
   platform::catch_quit_signals();
   No_room_report = no_room_message;
+  Play_key_shown = special_key;
+  Tempo_shown = tempo_report;
   Song_loaded = goto_home;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");

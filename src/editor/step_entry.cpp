@@ -5,7 +5,6 @@
 #include <string>
 
 #include "editor/navigation.h"
-#include "editor/view.h"
 #include "files/meta_records.h"
 #include "midi/midi_driver.h"
 #include "platform/console.h"
@@ -13,9 +12,10 @@
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
-#include "score/note_value.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
+#include "song/note_value.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "editor/navigation.h"
-#include "editor/view.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
 #include "files/meta_records.h"
@@ -20,11 +19,12 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
-#include "score/note_value.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "song/note_value.h"
 #include "song/track.h"
 
 namespace stepstaff {
