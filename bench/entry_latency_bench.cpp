@@ -15,11 +15,11 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/step_entry.h"
-#include "editor/view.h"
 #include "midi/midi_driver.h"
 #include "platform/irq.h"
 #include "platform/machine.h"
-#include "score/note_value.h"
+#include "score/view.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
 

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   using namespace stepstaff::platform;
+  catch_quit_signals();
   std::string error;
   const char* script = std::getenv("STEPSTAFF_SCRIPT");
   std::unique_ptr<Machine> m =

@@ -6,7 +6,6 @@
 #include "editor/navigation.h"
 #include "editor/startup.h"
 #include "editor/step_entry.h"
-#include "editor/view.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/midi_driver.h"
@@ -18,6 +17,7 @@
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
 #include "screen/text_rows.h"
 
 namespace stepstaff {

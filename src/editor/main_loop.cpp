@@ -6,7 +6,6 @@
 #include "editor/midi_loss_report.h"
 #include "editor/navigation.h"
 #include "editor/step_entry.h"
-#include "editor/view.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -16,11 +15,12 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "screen/window.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
+#include "screen/window.h"
 #include "song/song_info.h"
 #include "song/track.h"
 
@@ -37,12 +37,10 @@ void reset_loop() {
   KEY = 0;
   Autoinc = 1;
   Loop = LoopState{};
+  Loop.midi_lost = Midi_buff_lost.load();
 }
 
-bool midi_waiting() {
-  if (MIDI_IF.load() == 0) return false;
-  return MIDI_BUFF[MIDI_BUFF_RP.load() % kMidiBuffSize].load() != kMidiBuffEnd;
-}
+bool midi_waiting() { return midi_message_ready(); }
 
 void midi_keyboard(uint16_t event) {
   Loop.mkey = event & 0xFF;
@@ -69,13 +67,22 @@ void midi_keyboard(uint16_t event) {
     choose_length(code - 0xB0);
   } else if (code >= 0xA0 && code <= 0xAF) {
     choose_gate(code - 0xA0);
+  } else if (Loop.level == 0) {
+    if (code < 0x80) note_release(code);
+  } else if (AUTOPLAYF.load() != 0) {
+    // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
     enter_rest();
   } else if (code < 0x80) {
-    if (Loop.level == 0)
-      note_release(code);
-    else
-      note_press(code, Loop.level);
+    note_press(code, Loop.level);
+  }
+}
+
+void drop_midi_notes() {
+  for (int i = 0; i < kMidiBuffSize && midi_waiting(); ++i) {
+    const uint16_t event = KEYBOAD();
+    if ((event & 0xFF) < 0x80 && (event >> 8) != 0) continue;
+    midi_keyboard(event);
   }
 }
 
@@ -87,7 +94,9 @@ bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
 void run_key(const KeyTable& table, uint8_t key, bool hide_mouse = true) {
   Loop.find_new = 1;
   CursorHidden hidden(hide_mouse);
+  const uint64_t takes = platform::keyboard().console_takes();
   if (dispatch_key(table, key)) ++Loop.dispatches;
+  if (platform::keyboard().console_takes() != takes) drop_midi_notes();
 }
 
 // Function-key boxes after SHIFT is let go: the plain labels, the running
@@ -152,6 +161,17 @@ void follow_playback() {
     Loop.find_new = -2;
 }
 
+// Said once per burst that overflowed; the text stays until the screen is
+// cleared.
+void report_midi_overflow() {
+  const uint32_t lost = Midi_buff_lost.load();
+  if (lost == Loop.midi_lost) return;
+  Loop.midi_lost = lost;
+  con::gotoxy(4, 3);
+  con::cputs(kMidiOverflowMessage);
+  con::gotoxy(4, 3);
+}
+
 void show_bar_and_tempo() {
   int n = static_cast<int>(static_cast<long long>(Tonty) * 6 / (static_cast<long long>(Division) * Beat)) + 1;
   if (n != Loop.phrase_num) {
@@ -172,6 +192,7 @@ void loop_pass() {
   // While recording, the record command's tick reads the MIDI keyboard.
   uint16_t event = REALTIMEF == 1 ? 0x00FF : KEYBOAD();
   midi_keyboard(event);
+  report_midi_overflow();
   // While bytes wait in the ring, idle passes do not pause: a chord's
   // releases are taken one a pass and drawn without delay.
   bool midi_waits = midi_waiting();

@@ -15,9 +15,12 @@ struct LoopState {
   uint8_t mkey = 0xFF, level = 0;
   int find_new = -2, curp_new = 1;
   int phrase_num = 1;   // bar number last shown
-  int Error = 1;        // column of the next count of MIDI code 0 events
   uint64_t dispatches = 0;  // commands run from keys (tests count repeats)
+  uint32_t midi_lost = 0;   // received bytes lost to a full ring, as last reported
 };
+
+// Shown at the loop's text position when received bytes were lost.
+constexpr const char* kMidiOverflowMessage = "MIDI input overflow: notes lost";
 extern LoopState Loop;
 
 void reset_loop();
@@ -25,9 +28,13 @@ void reset_loop();
 void loop_pass();
 [[noreturn]] void main_loop();
 
-// True while received bytes wait in the ring that KEYBOAD has not read.
+// True while a message KEYBOAD can read waits in the ring; a note byte whose
+// velocity has not come yet does not keep the loop from waiting.
 bool midi_waiting();
 // The MIDI keyboard's part of a pass: one KEYBOAD result.
 void midi_keyboard(uint16_t event);
+// After a dialog: keys played while it was up are not entered (their
+// releases and real-time messages still act).
+void drop_midi_notes();
 
 }  // namespace stepstaff

@@ -1,10 +1,10 @@
 // Drawing the page and the cursor mark.
 #include "editor/navigation.h"
-#include "editor/view.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "song/song_info.h"

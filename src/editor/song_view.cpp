@@ -1,7 +1,7 @@
 #include "editor/song_view.h"
 
 #include "editor/navigation.h"
-#include "editor/view.h"
+#include "score/view.h"
 #include "score/accidentals.h"
 #include "score/staff.h"
 #include "score/status_line.h"

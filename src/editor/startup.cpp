@@ -12,7 +12,6 @@
 #include "editor/options.h"
 #include "editor/song_view.h"
 #include "editor/text_box.h"
-#include "editor/view.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
@@ -25,12 +24,13 @@
 #include "platform/machine.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
-#include "score/note_value.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "screen/text_rows.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/song_snapshot.h"
 #include "song/track.h"
@@ -186,8 +186,11 @@ uint8_t* work_area_start(uint8_t* allocation) {
 
 int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
+  platform::catch_quit_signals();
   No_room_report = no_room_message;
   Song_loaded = editor_on_new_song;
+  Play_key_shown = special_key;
+  Tempo_shown = tempo_report;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);
@@ -208,6 +211,7 @@ int main(int argc, char** argv) {
     MOUSE_CURSOL(1);
   }
   reset_loop();
+  drop_midi_notes();  // played while the start-up selector was shown
   track(0);
   phrase_report(Loop.phrase_num);
   name_report();  // a long name covers the read-outs until they are next shown

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "editor/navigation.h"
-#include "editor/view.h"
 #include "files/meta_records.h"
 #include "midi/midi_driver.h"
 #include "platform/console.h"
@@ -13,9 +12,10 @@
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
-#include "score/note_value.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
+#include "song/note_value.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"
@@ -135,7 +135,7 @@ void abandon_chord() {
 bool esc_abandons_chord() {
   if (!chord_open() && Waon.refused.none()) return false;
   auto& kb = platform::keyboard();
-  if (!kb.has_key() || kb.peek_scan() != platform::scan::kEsc) return false;
+  if (kb.peek_raw() != platform::scan::kEsc) return false;
   kb.read();
   abandon_chord();
   return true;

@@ -18,11 +18,11 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "score/note_value.h"
 #include "score/status_line.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "screen/text_rows.h"
+#include "song/note_value.h"
 #include "song/song_snapshot.h"
 #include "song/track.h"
 

@@ -34,6 +34,10 @@ void MIDI_CLOCK_INT(uint8_t byte) {
     DISABLE_MIDI_INT();
     set_midi_vector(MIDI_RX_INT);
     midi_buff_put(midi_byte::kStop);
+  } else {
+    // The MIDI keyboard stays readable: the main loop takes live program
+    // changes from it while slaved.
+    MIDI_RX_INT(byte);
   }
   midi_flush();
 }

@@ -210,6 +210,7 @@ void reset_midi_driver() {
   Vector_saved = false;
   Last_tried = nullptr;
   midi_buff_clear();
+  Midi_buff_lost = 0;
   MIDI_RUNNING = 0x90;
   EDITF = 1;
   reset_midi_queue();

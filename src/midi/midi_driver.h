@@ -47,7 +47,10 @@ platform::MidiDevice* midi_device();
 
 // ---- Receive side -----------------------------------------------------------
 
-constexpr int kMidiBuffSize = 256;
+// Large enough for any burst the host's MIDI threads deliver at once (a
+// whole JACK period of notes, a controller sweep) while the loop reads one
+// message a pass.
+constexpr int kMidiBuffSize = 65536;
 constexpr uint8_t kMidiBuffEnd = 0xFF;  // stands at the write position
 
 extern std::atomic<uint8_t> MIDI_BUFF[kMidiBuffSize];
@@ -64,6 +67,12 @@ void MIDI_RX_INT(uint8_t byte);
 void midi_buff_put(uint8_t byte);
 // Empties the ring: both positions at the start, the end mark there.
 void midi_buff_clear();
+// Bytes dropped because the ring was full, counted since start. A full ring
+// keeps what it holds and drops what comes, so no message is cut in front.
+extern std::atomic<uint32_t> Midi_buff_lost;
+// True when KEYBOAD would take something now: a byte it consumes or a whole
+// note. A note byte still waiting for its velocity does not count.
+bool midi_message_ready();
 
 // Next note or real-time message from the ring: note | velocity << 8, or
 // 0x00FA / 0x00FB / 0x00FC, exclusive bytes as they are, 0x0000 for a 0

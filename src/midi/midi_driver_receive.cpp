@@ -13,6 +13,7 @@ std::atomic<int> MIDI_BUFF_WP{0};
 std::atomic<int> MIDI_BUFF_RP{0};
 std::atomic<uint8_t> MIDI_RUNNING{0x90};
 std::atomic<int> EDITF{1};
+std::atomic<uint32_t> Midi_buff_lost{0};
 
 namespace {
 constexpr int next(int pos) { return (pos + 1) % kMidiBuffSize; }
@@ -26,6 +27,10 @@ void consume(int rp, int count) {
 
 void midi_buff_put(uint8_t byte) {
   int wp = MIDI_BUFF_WP.load(std::memory_order_relaxed);
+  if (next(wp) == MIDI_BUFF_RP.load(std::memory_order_acquire)) {
+    Midi_buff_lost.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   // The new mark goes down before the byte replaces the old one: a reader
   // that sees the byte also sees the mark after it, never a stale byte.
   MIDI_BUFF[next(wp)].store(kMidiBuffEnd, std::memory_order_release);
@@ -42,6 +47,16 @@ void midi_buff_clear() {
 void MIDI_RX_INT(uint8_t byte) {
   if (byte == 0xF8 || byte == 0xFD || byte == 0xFE || byte == 0xFF) return;
   if (EDITF.load() == 1) midi_buff_put(byte);
+}
+
+bool midi_message_ready() {
+  if (MIDI_IF.load() == 0) return false;
+  const int rp = MIDI_BUFF_RP.load(std::memory_order_relaxed);
+  const uint8_t b = at(rp);
+  if (b == kMidiBuffEnd) return false;
+  // The cases KEYBOAD takes one byte in; only a note number waits for more.
+  if (MIDI_RUNNING.load() == 0xF0 || b >= 0x80 || MIDI_RUNNING.load() >= 0xA0 || b == 0) return true;
+  return at(rp + 1) != kMidiBuffEnd;
 }
 
 uint16_t KEYBOAD() {
@@ -70,6 +85,10 @@ uint16_t KEYBOAD() {
   }
   uint8_t velocity = at(rp + 1);
   if (velocity == kMidiBuffEnd) return 0x00FF;  // read the pair whole later
+  if (velocity >= 0x80) {  // a stray byte: the next message has begun
+    consume(rp, 1);
+    return 0x00FF;
+  }
   consume(rp, 2);
   if (MIDI_RUNNING.load() < 0x90) velocity = 0;
   return static_cast<uint16_t>(b | velocity << 8);

@@ -22,9 +22,19 @@ int CLOCK_COUNT = 1;
 std::atomic<int> SYNC{-2};
 uint32_t Atempo = 0;
 std::atomic<bool> Tempo_keyed{false};
+void (*Play_key_shown)(int no, int status) = nullptr;
+void (*Tempo_shown)(int onoff) = nullptr;
 std::atomic<bool> Mid_song_tempo{false};
 
 namespace {
+
+void special_key(int no, int status) {
+  if (Play_key_shown) Play_key_shown(no, status);
+}
+
+void tempo_report(int onoff) {
+  if (Tempo_shown) Tempo_shown(onoff);
+}
 
 bool timer_owned = false;  // playback runs on the interval timer (modes 1-3)
 

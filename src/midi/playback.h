@@ -6,6 +6,12 @@
 
 namespace stepstaff {
 
+// How the play commands show themselves: a play mode's function-key box lit
+// (1) or put out (-2), and the tempo read-out on (1) or off (-2). The editor
+// sets them; unset, nothing is shown.
+extern void (*Play_key_shown)(int no, int status);
+extern void (*Tempo_shown)(int onoff);
+
 struct PlayTrack {
   // Next record to interpret; null when the track is not playing. The main
   // loop reads it while the tick writes it.

@@ -1,5 +1,4 @@
-// What playback uses from the interface drivers and the status line.
+// What playback uses from the interface drivers.
 #pragma once
 #include "midi/midi_driver.h"
 #include "midi/playback_state.h"
-#include "score/status_line.h"

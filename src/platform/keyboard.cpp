@@ -27,9 +27,18 @@ Keyboard& keyboard() {
 
 int Keyboard::peek_scan() {
   std::lock_guard<std::mutex> g(mutex_);
-  if (!buffer_.empty()) return buffer_.front().scan;
-  if (held_ >= 0) return key_data_for(uint8_t(held_), shift_).scan;
+  while (!buffer_.empty() && buffer_.front().for_console) buffer_.pop_front();
+  if (!buffer_.empty()) return buffer_.front().data.scan;
+  if (held_ >= 0 && !held_taken_) return key_data_for(uint8_t(held_), shift_).scan;
   return 0;
+}
+
+int Keyboard::peek_raw() {
+  std::lock_guard<std::mutex> g(mutex_);
+  while (!buffer_.empty() && buffer_.front().for_console) buffer_.pop_front();
+  if (!buffer_.empty()) return buffer_.front().raw;
+  if (held_ >= 0 && !held_taken_) return held_;
+  return -1;
 }
 
 int Keyboard::shift_state() {
@@ -42,22 +51,40 @@ void Keyboard::reset() {
   buffer_.clear();
 }
 
+void Keyboard::take_locked(const Entry& e) {
+  ++takes_;
+  if (held_ < 0 || e.raw != held_) return;
+  held_taken_ = true;
+  for (Entry& x : buffer_)
+    if (x.raw == held_) x.for_console = true;
+}
+
 bool Keyboard::has_key() {
   std::lock_guard<std::mutex> g(mutex_);
-  return !buffer_.empty();
+  if (buffer_.empty()) return false;
+  buffer_.front().for_console = true;
+  take_locked(buffer_.front());
+  return true;
 }
 
 KeyData Keyboard::read() {
   std::lock_guard<std::mutex> g(mutex_);
   if (buffer_.empty()) return {};
-  KeyData k = buffer_.front();
+  Entry e = buffer_.front();
   buffer_.pop_front();
-  return k;
+  take_locked(e);
+  return e.data;
+}
+
+uint64_t Keyboard::console_takes() {
+  std::lock_guard<std::mutex> g(mutex_);
+  return takes_;
 }
 
 void Keyboard::push_locked(uint8_t scan_code) {
   // A full buffer drops the key, as the BIOS does.
-  if (buffer_.size() < size_t(kBufferSize)) buffer_.push_back(key_data_for(scan_code, shift_));
+  if (buffer_.size() < size_t(kBufferSize))
+    buffer_.push_back({key_data_for(scan_code, shift_), scan_code, held_taken_ && scan_code == held_});
 }
 
 void Keyboard::press(uint8_t scan_code, uint64_t now_us) {
@@ -67,8 +94,9 @@ void Keyboard::press(uint8_t scan_code, uint64_t now_us) {
       shift_ |= bit;
     } else if (held_ != scan_code) {
       // A host's own auto-repeat of the held key is ignored: repeats are ours.
-      push_locked(scan_code);
       held_ = scan_code;
+      held_taken_ = false;
+      push_locked(scan_code);
       next_repeat_ = now_us + kRepeatDelayUs;
     }
   }
@@ -81,7 +109,7 @@ void Keyboard::release(uint8_t scan_code, uint64_t) {
     if (int bit = modifier_bit(scan_code))
       shift_ &= ~bit;
     else if (held_ == scan_code)
-      held_ = -1;
+      held_ = -1, held_taken_ = false;
   }
   signal_input();
 }
@@ -110,6 +138,7 @@ void Keyboard::clear_all() {
   buffer_.clear();
   shift_ = 0;
   held_ = -1;
+  held_taken_ = false;
   next_repeat_ = 0;
 }
 

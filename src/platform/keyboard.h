@@ -63,14 +63,24 @@ class Keyboard {
 
   // BIOS service 01h: the scan code of the next key without taking it; 0 when
   // the buffer is empty. A key still held down counts as waiting, so a held
-  // key keeps being seen between the buffer's typematic entries.
+  // key keeps being seen between the buffer's typematic entries. Keys that
+  // belong to the console (below) are not seen here.
   int peek_scan();
+  // The own scan code of the key peek_scan would show (ESC too, whose scan
+  // code is 0); -1 when none. Unlike the console's key test it claims nothing.
+  int peek_raw();
   int shift_state();  // BIOS service 02h
   void reset();       // BIOS service 03h: empties the buffer
   void flush() { reset(); }  // DOS function 0Ch
 
+  // The console's key test and key read, as dialogs use them. A key a dialog
+  // tested or read is the dialog's: while it stays down, neither it nor its
+  // repeats reach peek_scan, so the key that answers a dialog never also
+  // runs as an editor command.
   bool has_key();
   KeyData read();  // takes the oldest key; {0,0} when none
+  // Keys the console has tested or read so far.
+  uint64_t console_takes();
 
   // Host side. Modifier scan codes (0x70-0x74) change the shift state.
   void press(uint8_t scan_code, uint64_t now_us);
@@ -82,12 +92,20 @@ class Keyboard {
   void clear_all();  // buffer, held keys and shift state (tests)
 
  private:
+  struct Entry {
+    KeyData data;
+    uint8_t raw = 0;           // the key's own scan code, without shifts
+    bool for_console = false;  // tested by a dialog, or a repeat of a key it took
+  };
   void push_locked(uint8_t scan_code);
+  void take_locked(const Entry& e);
   std::mutex mutex_;
-  std::deque<KeyData> buffer_;
+  std::deque<Entry> buffer_;
   int shift_ = 0;
   int held_ = -1;  // the last non-modifier key pressed and still down
+  bool held_taken_ = false;  // the console took the held key
   uint64_t next_repeat_ = 0;
+  uint64_t takes_ = 0;
 };
 
 Keyboard& keyboard();

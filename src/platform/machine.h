@@ -55,6 +55,15 @@ void set_input_hook(void (*hook)());
 void set_quit_handler(void (*handler)());
 [[noreturn]] void request_quit();
 
+// SIGTERM, SIGINT and SIGHUP end the program as its own quit does, in any
+// state: the handler only notes the signal and wakes the machine, which
+// calls request_quit the next time it takes host events (a dialog's wait
+// included). Called first thing, so a signal during start-up counts too;
+// calling it again (a new run of the program in tests) is harmless.
+void catch_quit_signals();
+// The machines call this where they take host events.
+void poll_quit_signal();
+
 }  // namespace stepstaff::platform
 
 namespace stepstaff::platform {

@@ -121,6 +121,7 @@ void RealMachine::wait_input(int max_ms) {
 
 void RealMachine::pump() {
   if (shut_down_) return;
+  poll_quit_signal();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) handle_event(ev);
   uint64_t now = now_us();
@@ -155,7 +156,8 @@ void RealMachine::run_until(int64_t deadline_ns, bool early) {
       // SDL's wait returns at once on a host event or a wake-up from another
       // thread; its millisecond timeout is kept short of the deadline.
       SDL_Event ev;
-      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<int64_t>(ms - 1, 1000)))) handle_event(ev);
+      // A quarter second at most, so a quit signal is seen soon.
+      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<int64_t>(ms - 1, 250)))) handle_event(ev);
     } else {
       timespec ts{static_cast<time_t>(until_ns / 1'000'000'000), static_cast<long>(until_ns % 1'000'000'000)};
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);

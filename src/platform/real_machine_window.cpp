@@ -11,6 +11,8 @@ namespace stepstaff::platform {
 bool RealMachine::open_window(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SIGINT and SIGTERM are the program's (catch_quit_signals), as SIGHUP is.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show a window: left to itself, SDL falls back to an
   // invisible offscreen one when the display cannot be opened. An
   // SDL_VIDEODRIVER in the environment still wins.

@@ -108,6 +108,7 @@ void SimMachine::schedule_units(uint64_t at, Action a) {
 bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
   const uint64_t serial = input_serial();
   idle_pumps_ = 0;
+  poll_quit_signal();
   for (;;) {
     const uint64_t t_timer = timer_.next_due();
     const uint64_t t_event = events_.empty() ? UINT64_MAX : events_.begin()->first;
@@ -125,6 +126,7 @@ bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
     } else {
       keyboard().update(now_us());
     }
+    poll_quit_signal();
     if (stop_on_input && input_serial() != serial) return true;
   }
   now_ = std::max(now_, target);
@@ -140,6 +142,7 @@ void SimMachine::wait_input(int max_ms) {
 }
 
 void SimMachine::pump() {
+  poll_quit_signal();
   if (++idle_pumps_ < 1000) return;
   wait_input(1);
 }

@@ -1,6 +1,6 @@
 // Notes, rests, accidental signs and ledger lines at a time position.
-#include "editor/view.h"
 #include "score/accidentals.h"
+#include "score/view.h"
 #include <cstddef>
 #include <initializer_list>
 

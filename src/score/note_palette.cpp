@@ -5,11 +5,11 @@
 #include "platform/console.h"
 #include "platform/irq.h"
 #include "score/glyphs.h"
-#include "score/note_value.h"
 #include "score/staff.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "screen/window.h"
+#include "song/note_value.h"
 #include "song/track.h"
 
 namespace stepstaff {

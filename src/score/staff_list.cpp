@@ -3,10 +3,10 @@
 // position sorted by pitch with one stem direction.
 #include <utility>
 
-#include "editor/view.h"
 #include "midi/recording_state.h"
 #include "score/accidentals.h"
 #include "score/staff.h"
+#include "score/view.h"
 #include "song/track.h"
 
 namespace stepstaff {

@@ -7,11 +7,11 @@
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "score/glyphs.h"
-#include "score/note_value.h"
 #include "score/shown_text.h"
 #include "score/staff.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
 

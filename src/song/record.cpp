@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/irq.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "song/track.h"
 
 namespace stepstaff {

@@ -6,19 +6,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/sim_fixture.h"
 #include "editor/config.h"
 #include "editor/main_loop.h"
 #include "editor/midi_filter.h"
+#include "editor/navigation.h"
 #include "editor/step_entry.h"
-#include "editor/view.h"
 #include "midi/midi_driver.h"
-#include "score/note_value.h"
+#include "platform/display.h"
+#include "score/view.h"
 #include "screen/color.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
-#include "editor/navigation.h"
-#include "platform/display.h"
+#include "support/sim_fixture.h"
 
 namespace stepstaff::test {
 

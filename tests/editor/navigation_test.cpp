@@ -2,7 +2,7 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/navigation.h"
-#include "editor/view.h"
+#include "score/view.h"
 #include "screen/color.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -2,7 +2,7 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/step_entry.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "song/track.h"
 
 namespace stepstaff::test {

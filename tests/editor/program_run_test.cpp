@@ -9,10 +9,10 @@
 #include "editor/options.h"
 #include "editor/startup.h"
 #include "midi/midi_driver.h"
+#include "mouse/mouse_driver.h"
 #include "platform/machine.h"
 #include "platform/pointer.h"
-#include "mouse/mouse_driver.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "song/track.h"
 
 namespace stepstaff::test {

@@ -4,7 +4,7 @@
 #include "editor/step_entry.h"
 #include "editor/text_box.h"
 #include "platform/console.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
 

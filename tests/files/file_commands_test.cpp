@@ -7,9 +7,9 @@
 #include "files/meta_records.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
-#include "editor/view.h"
+#include "score/view.h"
 #include "platform/files.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/playback.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"
 

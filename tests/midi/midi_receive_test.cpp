@@ -54,6 +54,9 @@ const Case kCases[] = {
     {"NoteZeroIsANoteLikeAnyOther",
      {{{0x90, 0x00, 0x64, 0x80, 0x00, 0x00}, {0x00FF, 0x6400, 0x00FF, 0x0000}}}},
     {"NoteZeroWaitsForItsVelocity", {{{0x90, 0x00}, {0x00FF, 0x00FF}}}},
+    {"AStrayDataByteBeforeAStatusIsDropped",
+     {{{0x90, 0x3C, 0x40, 0x3E}, {0x00FF, 0x403C, 0x00FF}},
+      {{0x80, 0x3E, 0x00}, {0x00FF, 0x00FF, 0x003E}}}},
     {"ChordOfThree",
      {{{0x90, 0x3C, 0x50, 0x40, 0x51, 0x43, 0x52}, {0x00FF, 0x503C, 0x5140, 0x5243}}}},
 };
@@ -102,13 +105,69 @@ TEST(Keyboad, SetMidiIntEmptiesRingButKeepsRunningStatus) {
   EXPECT_EQ(KEYBOAD(), 0x003E);  // still note-off running status
 }
 
-TEST(Keyboad, OverrunLosesUnreadBytesAndResumes) {
+// A burst far beyond the old 256 bytes: a hundred notes struck and let go
+// in one host period, then a controller sweep.
+TEST(Keyboad, ABurstOfMessagesIsReadWhole) {
   FakeMachine& m = install_fake_board();
-  m.board_.feed(std::vector<uint8_t>(kMidiBuffSize, 0xFA));
-  EXPECT_EQ(KEYBOAD(), 0x00FF);  // the mark landed on the oldest byte
+  std::vector<uint8_t> burst;
+  for (int n = 0; n < 100; ++n) burst.insert(burst.end(), {0x90, uint8_t(n + 1), 0x40});
+  for (int n = 0; n < 100; ++n) burst.insert(burst.end(), {0x80, uint8_t(n + 1), 0x00});
+  for (int v = 0; v < 2000; ++v) burst.insert(burst.end(), {0xB0, 0x01, uint8_t(v % 128)});
+  burst.insert(burst.end(), {0x90, 0x3C, 0x50});
+  m.board_.feed(burst);
+  int ons = 0, offs = 0;
+  uint16_t last = 0;
+  for (size_t i = 0; i < burst.size(); ++i) {
+    const uint16_t r = KEYBOAD();
+    if ((r & 0xFF) == 0xFF) continue;
+    ++((r >> 8) ? ons : offs);
+    last = r;
+  }
+  EXPECT_EQ(ons, 101);
+  EXPECT_EQ(offs, 100);
+  EXPECT_EQ(last, 0x503C);
+  EXPECT_EQ(Midi_buff_lost, 0u);
+}
+
+// A full ring keeps what it holds, drops what comes and counts it.
+TEST(Keyboad, OverrunKeepsTheUnreadBytesAndCountsTheLostOnes) {
+  FakeMachine& m = install_fake_board();
+  m.board_.feed(std::vector<uint8_t>(kMidiBuffSize + 9, 0xFA));
+  EXPECT_EQ(Midi_buff_lost, 10u);  // one place stays free for the end mark
+  for (int i = 0; i < kMidiBuffSize - 1; ++i) ASSERT_EQ(KEYBOAD(), 0x00FA) << i;
+  EXPECT_EQ(KEYBOAD(), 0x00FF);
   m.board_.feed({0xFB});
   EXPECT_EQ(KEYBOAD(), 0x00FB);
   EXPECT_EQ(KEYBOAD(), 0x00FF);
+}
+
+// KEYBOAD can take something, or only waits for a note's velocity. Bytes
+// arrive, then the ring is ready or not; when ready one KEYBOAD call follows.
+TEST(Keyboad, AMessageIsReadyOnlyWhenKeyboadWouldTakeIt) {
+  struct Ready {
+    std::vector<uint8_t> arrive;
+    bool ready;
+  };
+  const Ready steps[] = {
+      {{}, false},
+      {{0x90}, true},        // a status byte is taken alone
+      {{0x3C}, false},       // the note waits for its velocity
+      {{0x40}, true},        // the velocity came: the pair is read
+      {{0x3E}, false},       // a stray data byte under running status
+      {{0x40}, true},
+      {{0xB0, 0x07}, true},  // the status ...
+      {{}, true},            // ... and each controller byte, one a call
+      {{}, false},
+      {{0xFA}, true},
+      {{}, false},
+  };
+  FakeMachine& m = install_fake_board();
+  int i = 0;
+  for (const Ready& s : steps) {
+    m.board_.feed(s.arrive);
+    EXPECT_EQ(midi_message_ready(), s.ready) << "step " << i++;
+    if (s.ready) KEYBOAD();
+  }
 }
 
 TEST(Keyboad, ResetMidiIntMasksTheLine) {

@@ -8,7 +8,7 @@
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "score/note_palette.h"
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"

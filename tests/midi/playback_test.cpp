@@ -327,7 +327,9 @@ TEST_F(PlaybackTest, StopFromTheMasterReachesTheMainLoopAndGivesTheLineBack) {
   for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
   play(4);
   AUTOPLAYF = 4;
-  sim().inject_midi({0xF8, 0x90, 0x40, 0x64, 0xFC});  // a note while slaved is not stored
+  sim().inject_midi({0xF8, 0x90, 0x40, 0x64, 0xFC});  // a key played while slaved is kept
+  EXPECT_EQ(KEYBOAD() & 0xFF, 0xFF);                  // for live program changes
+  EXPECT_EQ(KEYBOAD(), 0x6440);
   EXPECT_EQ(KEYBOAD(), 0x00FC);
   EXPECT_EQ(KEYBOAD() & 0xFF, 0xFF);
   auto_play(0);

@@ -156,3 +156,50 @@ TEST_F(KeyboardTest, AHeldKeyRunsOncePausesEightPassesThenEveryPass) {
 
 }  // namespace
 }  // namespace stepstaff::test
+
+namespace stepstaff::test {
+using namespace platform;
+namespace {
+
+// A key a dialog tested or read is the dialog's while it stays down: the
+// editor's look at the next key sees neither it nor its repeats.
+TEST(KeyboardConsole, ATakenKeyAndItsRepeatsStayWithTheConsole) {
+  for (bool by_test : {true, false}) {
+    Keyboard kb;
+    kb.press(scan::kBs, 0);
+    ASSERT_EQ(kb.peek_scan(), scan::kBs);
+    if (by_test)
+      ASSERT_TRUE(kb.has_key());  // a dialog that only tests for a key
+    else
+      ASSERT_EQ(kb.read().code, 0x08);
+    EXPECT_EQ(kb.peek_scan(), 0) << by_test;
+    kb.update(2'000'000);  // held on: typematic repeats
+    EXPECT_EQ(kb.peek_scan(), 0) << by_test;
+    kb.press(scan::kBs, 2'000'000);  // a host's own repeat changes nothing
+    EXPECT_EQ(kb.peek_scan(), 0) << by_test;
+    kb.release(scan::kBs, 2'100'000);
+    EXPECT_EQ(kb.peek_scan(), 0) << by_test;
+    kb.press(scan::kBs, 2'200'000);  // pressed anew: the editor's
+    EXPECT_EQ(kb.peek_scan(), scan::kBs) << by_test;
+  }
+}
+
+TEST(KeyboardConsole, RepeatsOfATakenKeyStillReachTheDialog) {
+  Keyboard kb;
+  kb.press(scan::kBs, 0);
+  ASSERT_EQ(kb.read().code, 0x08);
+  kb.update(600'000);  // the repeat delay has passed
+  EXPECT_EQ(kb.read().code, 0x08);
+  EXPECT_EQ(kb.console_takes(), 2u);
+}
+
+TEST(KeyboardConsole, KeysTheConsoleNeverTookAreTheEditors) {
+  Keyboard kb;
+  kb.press(scan::kRight, 0);
+  kb.update(2'000'000);
+  EXPECT_EQ(kb.peek_scan(), scan::kRight);
+  EXPECT_EQ(kb.console_takes(), 0u);
+}
+
+}  // namespace
+}  // namespace stepstaff::test

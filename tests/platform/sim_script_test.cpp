@@ -85,7 +85,8 @@ TEST_F(SimScriptTest, CommandsRunAtTheScriptClock) {
       "type A\n");       // 680: SHIFT+a
   sim().advance_us(1);
   EXPECT_EQ(keyboard().shift_state(), shift_bits::kCtrl);
-  EXPECT_EQ(keyboard().read().code, 0x14);
+  EXPECT_EQ(keyboard().peek_scan(), 0x14);
+  keyboard().reset();  // as the editor's loop empties the buffer; the key stays down
   sim().advance_us(49'998);
   EXPECT_EQ(keyboard().peek_scan(), 0x14) << "held";
   sim().advance_us(1);

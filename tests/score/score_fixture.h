@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/view.h"
 #include "midi/playback_state.h"
 #include "midi/recording_state.h"
 #include "mouse/mouse_driver.h"
@@ -18,10 +17,11 @@
 #include "platform/png_writer.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
-#include "score/note_value.h"
 #include "score/staff.h"
+#include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "song/note_value.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "score/note_value.h"
+#include "song/note_value.h"
 #include "song/song_info.h"
 #include "support/song_fixture.h"
 

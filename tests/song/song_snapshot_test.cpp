@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "editor/view.h"
+#include "score/view.h"
 #include "song/song_snapshot.h"
 #include "support/song_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "editor/view.h"
+#include "score/view.h"
 
 #include "song/song_info.h"
 #include "song/song_snapshot.h"

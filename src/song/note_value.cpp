@@ -1,4 +1,4 @@
-#include "score/note_value.h"
+#include "song/note_value.h"
 
 #include "song/song_info.h"
 

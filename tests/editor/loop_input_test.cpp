@@ -1,0 +1,221 @@
+// What reaches the editor's loop from the keyboard and the MIDI input around
+// dialogs, partial messages, bursts and slaved playback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/editor_fixture.h"
+#include "editor/main_loop.h"
+#include "editor/startup.h"
+#include "files/song_save.h"
+#include "platform/machine.h"
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "platform/keyboard.h"
+#include "platform/sim_machine.h"
+
+namespace stepstaff::test {
+namespace {
+
+class LoopInput : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stepstaff_loop_input_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ASSERT_EQ(set_midi_boad(), 0);
+    set_port_table(2);
+    SET_MIDI_INT();
+    MIDI_IF = 2;
+  }
+  void TearDown() override {
+    if (AUTOPLAYF != 0) auto_play(0);
+    for (auto& p : Play) p.pointer = nullptr;
+    File_name[0] = 0;
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    EditorTest::TearDown();
+  }
+  // Runs passes until virtual time reaches ms. False when the loop stopped
+  // letting time pass (a pass that never waits spins for ever).
+  bool passes_until(uint64_t ms) {
+    sim().schedule((ms + 1000) * 1000, [] {});  // so idle waits are never starved
+    for (int passes = 0; sim().now_us() < ms * 1000; ++passes) {
+      if (passes > 100000) return false;
+      loop_pass();
+    }
+    return true;
+  }
+  std::string file(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<uint8_t> sent() {
+    std::vector<uint8_t> out;
+    for (const auto& b : sim().midi_log()) out.push_back(b.byte);
+    return out;
+  }
+  std::filesystem::path old_, dir_;
+};
+
+// ---- partial messages ---------------------------------------------------
+
+struct Partial {
+  const char* name;
+  const char* bytes;  // script lines that leave a byte waiting for its partner
+};
+
+class PartialMessage : public LoopInput, public ::testing::WithParamInterface<Partial> {};
+
+TEST_P(PartialMessage, TheLoopKeepsWaitingAndAnswersKeys) {
+  script(std::string("wait 100\n") + GetParam().bytes + "wait 500\nkey n\nwait 500\n");
+  ASSERT_TRUE(passes_until(3000)) << "virtual time stopped at " << sim().now_us() << " us";
+  EXPECT_EQ(Cur.onp, 4) << "N chose the quarter note";
+}
+
+const Partial kPartials[] = {
+    {"VelocityNotYetArrived", "midi 90 3C\n"},
+    {"StrayDataByteAfterACompleteMessage", "midi 90 3C 40\nwait 100\nmidi 80 3C 00 3E\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Loop, PartialMessage, ::testing::ValuesIn(kPartials),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- keys that answer a dialog --------------------------------------------
+
+struct Answer {
+  const char* name;
+  const char* key;
+  int hold_ms;
+};
+
+class DialogAnswer : public LoopInput, public ::testing::WithParamInterface<Answer> {};
+
+// f2 on a song with a file name asks "over write (y) rename (r) "; any other
+// key only cancels the save.
+TEST_P(DialogAnswer, TheKeyThatAnswersIsNotAlsoAnEditorCommand) {
+  quarters(0, 4);
+  cursor_at(0, 96);
+  std::snprintf(File_name, kFileNameSize, "song.mid");
+  std::ofstream(dir_ / "song.mid") << "old";
+  const Bytes before = track_bytes(0);
+  const int onp = Cur.onp;
+  const auto key = platform::scan_code_of(GetParam().key);
+  ASSERT_TRUE(key);
+  sim().schedule_keys(100'000, "f2");
+  sim().schedule_key(600'000, *key, {}, GetParam().hold_ms);
+  ASSERT_TRUE(passes_until(4000));
+  EXPECT_EQ(file("song.mid"), "old");
+  EXPECT_EQ(track_bytes(0), before) << "no note deleted";
+  EXPECT_EQ(Cur.onp, onp) << "the length kept";
+}
+
+const Answer kAnswers[] = {
+    {"N", "n", 50},
+    {"Backspace", "bs", 50},
+    {"HeldN", "n", 1500},
+    {"HeldBackspace", "bs", 1500},
+};
+INSTANTIATE_TEST_SUITE_P(Overwrite, DialogAnswer, ::testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopInput, BackspaceThatDismissesARefusedLoadDeletesNothing) {
+  quarters(0, 4);
+  cursor_at(0, 96);
+  std::ofstream(dir_ / "bad.mid") << "not a song";
+  const Bytes before = track_bytes(0);
+  script("wait 100\nkey f1\nwait 300\nkey down\nwait 200\nkey down\nwait 200\nkey enter\nwait 500\n"
+         "text t.txt\nkey bs\nwait 800\n");
+  ASSERT_TRUE(passes_until(3000));
+  EXPECT_NE(file("t.txt").find("can't"), std::string::npos) << file("t.txt");
+  EXPECT_EQ(track_bytes(0), before);
+}
+
+TEST_F(LoopInput, AKeyPlayedWhileTheStartUpSelectorShowsIsNotEntered) {
+  script("wait 2000\nmidi 90 3C 40\nwait 100\nmidi 80 3C 00\nwait 500\nkey esc\nwait 500\n"
+         "midi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\nkey grph+q\n");
+  Bytes song;
+  sim().schedule(3'900'000, [&] { song = track_bytes(0); });  // before GRPH+Q at 4 s
+  char name[] = "stepstaff";
+  char* argv[] = {name, nullptr};
+  EXPECT_THROW(stepstaff::main(1, argv), platform::SimExit);
+  platform::set_quit_handler(nullptr);
+  EXPECT_EQ(song, (Bytes{0x3E, 0x40, 0x08, 0x0C})) << "only the key played in the editor";
+}
+
+TEST_F(LoopInput, KeysThatCameAfterTheDialogStillRun) {
+  std::snprintf(File_name, kFileNameSize, "song.mid");
+  std::ofstream(dir_ / "song.mid") << "old";
+  script("wait 100\nkey f2\nwait 400\nkey n\nwait 400\nkey n\nwait 400\n");
+  ASSERT_TRUE(passes_until(2000));
+  EXPECT_EQ(Cur.onp, 4) << "the second N, pressed in the editor, ran";
+}
+
+TEST_F(LoopInput, AKeyPlayedWhileAMessageShowsIsNotEntered) {
+  std::snprintf(File_name, kFileNameSize, "song.mid");
+  std::ofstream(dir_ / "song.mid") << "old";
+  script("wait 100\nkey f2\nwait 400\nmidi 90 3C 40\nwait 100\nmidi 80 3C 00\nwait 100\nkey n\n"
+         "wait 500\nmidi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\n");
+  ASSERT_TRUE(passes_until(3000));
+  EXPECT_EQ(track_bytes(0), (Bytes{0x3E, 0x40, 0x08, 0x0C})) << "only the key played afterwards";
+}
+
+// ---- bursts -----------------------------------------------------------------
+
+TEST_F(LoopInput, AHundredNotesAtOnceAreAllEntered) {
+  MCTRL = 0xFF;  // no key shifts
+  std::vector<uint8_t> burst;
+  for (int n = 0; n < 100; ++n) burst.insert(burst.end(), {0x90, uint8_t(20 + n), 0x40});
+  for (int n = 0; n < 100; ++n) burst.insert(burst.end(), {0x80, uint8_t(20 + n), 0x00});
+  sim().schedule(100'000, [&] { sim().inject_midi(burst); });
+  ASSERT_TRUE(passes_until(2000));
+  EXPECT_EQ(track_bytes(0).size(), 400u);
+  EXPECT_EQ(row(2).find(kMidiOverflowMessage), std::string::npos);
+}
+
+TEST_F(LoopInput, AnOverflowOfTheReceiveRingIsReported) {
+  std::vector<uint8_t> flood{0xB0};
+  for (int i = 0; i < kMidiBuffSize; ++i) flood.push_back(uint8_t(i % 128));
+  sim().schedule(100'000, [&] { sim().inject_midi(flood); });
+  ASSERT_TRUE(passes_until(1000));
+  EXPECT_NE(row(2).find(kMidiOverflowMessage), std::string::npos) << row(2);
+}
+
+// ---- live program changes -------------------------------------------------
+
+TEST_F(LoopInput, LiveProgramChangesGoOutWhileSlaved) {
+  quarters(0, 40);
+  script("wait 100\nmidi FA\nwait 300\nmidi 90 25 40\nwait 200\nmidi 90 32 40\nwait 200\n"
+         "midi 80 32 00\nwait 200\nmidi 80 25 00\nwait 200\nmidi 90 3C 40\nwait 200\nmidi 80 3C 00\n"
+         "wait 300\n");
+  const Bytes before = track_bytes(0);
+  ASSERT_TRUE(passes_until(2500));
+  EXPECT_EQ(AUTOPLAYF, 4);
+  const std::vector<uint8_t> out = sent();
+  const std::vector<uint8_t> change{0xC1, 0x0B};
+  EXPECT_NE(std::search(out.begin(), out.end(), change.begin(), change.end()), out.end());
+  EXPECT_EQ(track_bytes(0), before) << "no note entered while playing";
+}
+
+TEST_F(LoopInput, DuringInternalPlaybackTheMidiInputIsOff) {
+  quarters(0, 40);
+  script("wait 100\nkey f6\nwait 900\nmidi 90 25 40\nwait 200\nmidi 90 32 40\nwait 200\n");
+  ASSERT_TRUE(passes_until(2000));
+  EXPECT_EQ(AUTOPLAYF, 1);
+  const std::vector<uint8_t> out = sent();
+  const std::vector<uint8_t> change{0xC1, 0x0B};
+  EXPECT_EQ(std::search(out.begin(), out.end(), change.begin(), change.end()), out.end());
+}
+
+}  // namespace
+}  // namespace stepstaff::test
