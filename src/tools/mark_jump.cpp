@@ -1,0 +1,51 @@
+// Jumping the cursor to the nearest mark after or before it, across tracks.
+#include "editor/navigation.h"
+#include "editor/step_entry.h"
+#include "song/record.h"
+#include "song/track.h"
+#include "tools/marks.h"
+
+namespace stepstaff {
+
+namespace {
+
+void go_to(uint8_t* position) {
+  int ch = channel_check(position);
+  if (ch > 15) return;
+  if (ch != Ch) track(ch);
+  uint32_t t = get_tonty(position);
+  long bar = phrase_ticks() > 0 ? phrase_ticks() : 1;
+  phrase_jump(static_cast<int>(t / static_cast<uint32_t>(bar)) + 1);
+  while (Curd < position && *Curd != kEndOfTrack) {
+    uint8_t* was = Curd;
+    increment();
+    if (Curd == was) break;
+  }
+}
+
+}  // namespace
+
+void move_nearmark(uint8_t* curd, int direction) {
+  int count = mark_count();
+  if (count == 0 || !curd) return;
+  const MARKER* m = Marker_table;
+  if (curd >= m[0].position) {
+    if (direction == 0) return;
+    go_to(curd > m[0].position ? m[0].position : m[1].position);
+    return;
+  }
+  int i = 0;
+  while (i < count && m[i].position > curd) ++i;
+  if (direction == 0) {
+    go_to(m[i - 1].position);
+    return;
+  }
+  if (i == count) return;
+  go_to(m[i].position != curd ? m[i].position : m[i + 1].position);
+}
+
+void mark_key() { add_mark(Curd); }
+void previous_mark_key() { move_nearmark(Curd, 1); }
+void next_mark_key() { move_nearmark(Curd, 0); }
+
+}  // namespace stepstaff
