@@ -92,6 +92,9 @@ void delete_area() {
 
 void change_level(int level) {
   if (!area_in_track(Ch)) return;
+  // A note of level 0 would be saved as a note-off: the note would be lost.
+  if (level < 1) level = 1;
+  if (level > 127) level = 127;
   each_note([level](uint8_t* r) {
     r[1] = static_cast<uint8_t>(level);
     return true;

@@ -198,6 +198,10 @@ TEST_F(Area, OctaveAndLevel) {
   grph(sc::kL);
   EXPECT_EQ(track_bytes(0),
             cat({rest, program, n(96, 0, 77), n(48, 24, 77), n(5, 24, 77), n(66, 24, 30)}));
+  Cur.level = 0;  // a level the template can have, but no note can
+  grph(sc::kL);
+  EXPECT_EQ(track_bytes(0),
+            cat({rest, program, n(96, 0, 1), n(48, 24, 1), n(5, 24, 1), n(66, 24, 30)}));
 }
 
 TEST_F(Area, OctaveOnRestsAndControlsOnlyChangesNothing) {
@@ -285,7 +289,7 @@ TEST_F(AreaWhilePlaying, TenThousandRecordsCopiedAndDeleted) {
   sim().advance_ms(200);
   cursor_at(1, 0);
   grph(sc::kC);
-  EXPECT_EQ(Data_width[1], 80000 > kMaxTrackBytes ? 40000 : 80000);  // too wide: refused
+  EXPECT_EQ(Data_width[1], 40000);  // twice that is too wide for a track: refused
   EXPECT_EQ(no_rooms, 1);
   cursor_at(2, 5);
   grph(sc::kS);
