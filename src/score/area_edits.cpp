@@ -123,7 +123,7 @@ namespace {
 void report_stayed(int stayed) {
   if (stayed == 0) return;
   char text[48];
-  std::snprintf(text, sizeof text, "%d notes out of range stayed", stayed);
+  std::snprintf(text, sizeof text, "%d note%s out of range stayed", stayed, stayed == 1 ? "" : "s");
   con::TextInfo was = con::info();
   con::gotoxy(4, 3);
   con::cputs(text);

@@ -190,7 +190,7 @@ TEST_F(Area, OctaveAndLevel) {
   cursor_at(0, 96);
   grph(sc::kU);
   EXPECT_EQ(track_bytes(0), cat({rest, program, n(120, 0), n(72, 24), n(17, 24), n(66, 24, 30)}));
-  EXPECT_NE(row(2).find("1 notes out of range stayed"), std::string::npos) << row(2);
+  EXPECT_NE(row(2).find("1 note out of range stayed"), std::string::npos) << row(2);
   grph(sc::kD);
   grph(sc::kD);  // 5 stays this time
   EXPECT_EQ(track_bytes(0), cat({rest, program, n(96, 0), n(48, 24), n(5, 24), n(66, 24, 30)}));
