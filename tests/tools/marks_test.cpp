@@ -84,6 +84,27 @@ TEST_F(Marks, JumpsInBothDirectionsAcrossTracks) {
   EXPECT_TRUE(page_is_as_drawn_afresh());
 }
 
+TEST_F(Marks, AMarkInsideATimePositionIsReachedFromBothSides) {
+  quarters(0, 6);
+  mark_at(0, 48);
+  mark_at(0, 96);
+  cursor_at(0, 48);
+  const Bytes program = {0xC0, 5, 0, 0};  // put in front of the marked note
+  ASSERT_TRUE(insert_bytes(Curd, program.data(), 4));
+  cursor_at(0, 120);
+  grph(sc::kLeft);
+  EXPECT_EQ(Tonty, 96u);
+  grph(sc::kLeft);
+  EXPECT_EQ(Tonty, 48u);
+  EXPECT_EQ(Curd, at(0, 8));  // the position's start, the program change
+  grph(sc::kRight);
+  EXPECT_EQ(Tonty, 96u);
+  grph(sc::kLeft);
+  EXPECT_EQ(Tonty, 48u);
+  grph(sc::kLeft);
+  EXPECT_EQ(Curd, get_topcurd(0));
+}
+
 TEST_F(Marks, MarksFollowTheirRecordsAndGoWithThem) {
   append(0, cat({n(60, 24), n(62, 24), n(64, 24), n(65, 24)}));
   mark_at(0, 48);  // on 64
