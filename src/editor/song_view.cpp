@@ -1,12 +1,14 @@
 #include "editor/song_view.h"
 
 #include "editor/navigation.h"
-#include "score/view.h"
 #include "score/accidentals.h"
+#include "score/marked_area.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/view.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "tools/marks.h"
 
 namespace stepstaff {
 
@@ -17,6 +19,9 @@ void editor_on_new_song() {
   Disp_ch = 0;
   Width = page_width();
   hanon_table(Code);
+  // A new or loaded song starts with no marked area and no marks.
+  area_reset();
+  init_mark();
   goto_home();
   header(Code);
   channel_report();

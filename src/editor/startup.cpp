@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
+#include "score/marked_area.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
@@ -34,6 +35,7 @@
 #include "song/song_info.h"
 #include "song/song_snapshot.h"
 #include "song/track.h"
+#include "tools/marks.h"
 
 namespace stepstaff {
 
@@ -191,6 +193,8 @@ int main(int argc, char** argv) {
   Song_loaded = editor_on_new_song;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
+  Area_column_on = marker_on;
+  Mark_on = mark_on_position;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);
@@ -206,6 +210,7 @@ int main(int argc, char** argv) {
   start_midi(opts);
   read_files();
   first_page();
+  init_mark();
   if (Mousef == 1) {
     MOUSE_XY(60, 70);
     MOUSE_CURSOL(1);
