@@ -4,6 +4,7 @@
 // of the page shown; every few commands a save loads back with the same
 // notes. Seeds are fixed, so a failure reproduces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,7 +61,8 @@ class EntryRun : public EditorTest {
     No_room_report = count_and_show_no_room;
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
