@@ -68,8 +68,10 @@ std::string qy10_file_name() {
   std::string name = File_name;
   if (name.empty()) return "qy10.syx";
   size_t slash = name.rfind('/');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = name.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) name.resize(dot);
+  // A name that only begins with a dot has no extension to replace.
+  if (dot != std::string::npos && dot > start) name.resize(dot);
   return name + ".syx";
 }
 
