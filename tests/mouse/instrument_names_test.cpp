@@ -2,12 +2,14 @@
 // files that are refused with both lists left as they were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/file_selector.h"
 #include "files/temp_dir.h"
 #include "mouse/instrument_names.h"
 #include "platform/console.h"
@@ -167,6 +169,58 @@ TEST_F(InstrumentFile, AFolderWithoutInsFilesKeepsTheBuiltInNames) {
   EXPECT_TRUE(load_first_ins());
   std::filesystem::current_path(old);
   EXPECT_STREQ(Drum_name[0], "BD1");
+}
+
+class ChoosingAnInstrumentFile : public InstrumentFile {
+ protected:
+  void SetUp() override {
+    InstrumentFile::SetUp();
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    InstrumentFile::TearDown();
+  }
+  std::filesystem::path old_;
+};
+
+TEST_F(ChoosingAnInstrumentFile, TheChosenFileIsLoaded) {
+  put("a.ins", "First\nEND\nEND\n");
+  put("b.ins", "Second\nEND\nKick\nEND\n");
+  put("song.mid", "MThd");
+  set_first_entry("new_file");  // left by a load; the selector empties it
+  script("key down\nkey down\nkey enter\n");
+  set_instruments();
+  EXPECT_STREQ(Sound_name[0], "Second");
+  EXPECT_STREQ(Drum_name[0], "Kick");
+  EXPECT_EQ(F_name[0].name, std::string("a.ins"));
+}
+
+TEST_F(ChoosingAnInstrumentFile, CancellingOrPickingAFolderChangesNothing) {
+  std::filesystem::create_directory(dir_.file("kits.ins"));
+  put("a.ins", "First\nEND\nEND\n");
+  const auto before = lists();
+  // The list: a.ins, then the folders ".", ".." and kits.ins.
+  for (const char* keys : {"key esc\n", "key down\nkey down\nkey down\nkey down\nkey enter\n"}) {
+    script(keys);
+    set_instruments();
+    EXPECT_EQ(lists(), before) << keys;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir_.path())) << keys;
+  }
+}
+
+TEST_F(ChoosingAnInstrumentFile, ARefusedFileIsSaidInAMessageBox) {
+  put("bad.ins", std::string("\x00\x01", 2));
+  const auto before = lists();
+  std::string shown;
+  script("key down\nkey enter\nwait 500\nkey enter\n");
+  sim().schedule(sim().now_us() + 900000, [&] {
+    for (int r = 0; r < 25; ++r) shown += row(r);
+  });
+  set_instruments();
+  EXPECT_NE(shown.find("bad.ins can't load: not a text file"), std::string::npos);
+  EXPECT_EQ(lists(), before);
 }
 
 }  // namespace
