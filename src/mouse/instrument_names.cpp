@@ -153,11 +153,8 @@ namespace {
 const bool kNamesFilled = (reset_instrument_names(), true);
 }  // namespace
 
-bool read_ins(const char* file_name, std::string& message) {
-  std::vector<char> data;
-  if (!read_whole(file_name, data, message)) return false;
-  if (!is_text(data)) return refuse(message, file_name, "not a text file");
-  // Read into copies, so a refused file changes neither list.
+bool ins_from_text(const std::vector<char>& data) {
+  if (!is_text(data)) return false;
   static char sounds[kSoundNames][kNameBytes];
   static char drums[kDrumNames][kNameBytes];
   Lines lines(data);
@@ -165,6 +162,13 @@ bool read_ins(const char* file_name, std::string& message) {
   read_section(lines, drums);
   std::memcpy(Sound_name, sounds, sizeof sounds);
   std::memcpy(Drum_name, drums, sizeof drums);
+  return true;
+}
+
+bool read_ins(const char* file_name, std::string& message) {
+  std::vector<char> data;
+  if (!read_whole(file_name, data, message)) return false;
+  if (!ins_from_text(data)) return refuse(message, file_name, "not a text file");
   message.clear();
   return true;
 }

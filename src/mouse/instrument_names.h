@@ -4,6 +4,7 @@
 // then the drum names and again "END" (or all 100).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace stepstaff {
 
@@ -17,6 +18,9 @@ extern char Drum_name[kDrumNames][kNameBytes];
 // Both lists back to their built-in entries.
 void reset_instrument_names();
 
+// The lists from the bytes of an instrument file; false, changing neither
+// list, when they are not text.
+bool ins_from_text(const std::vector<char>& data);
 // Reads an instrument file into both lists. False when it cannot be read or
 // is not a text file: both lists stay as they were and message says why
 // ("NAME can't find", or the name and the reason).
