@@ -24,6 +24,8 @@ constexpr const char* kMidiOverflowMessage = "MIDI input overflow: notes lost";
 extern LoopState Loop;
 
 void reset_loop();
+// True while the GRPH or CTRL menu is on screen.
+bool menu_shown();
 // One pass of the loop.
 void loop_pass();
 [[noreturn]] void main_loop();
