@@ -15,9 +15,17 @@ void add_step(RecordBytes& rec, uint32_t step) {
   rec.insert(rec.end(), vlq, vlq + n);
 }
 
+// The cursor can stand on a track's end behind records of step 0 (moving on
+// from a control at the end). A record put in there joins their time
+// position, so the cursor goes back to that position's start.
+void cursor_to_position_start() {
+  while (size_of_prv(Curd) > 0 && st_of_prv(Curd) == 0) Curd -= size_of_prv(Curd);
+}
+
 bool insert_record(uint8_t* at, const RecordBytes& rec) {
-  if (rec.empty()) return false;
-  return insert_bytes(at, rec.data(), long(rec.size()));
+  if (rec.empty() || !insert_bytes(at, rec.data(), long(rec.size()))) return false;
+  cursor_to_position_start();
+  return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // of the page shown; every few commands a save loads back with the same
 // notes. Seeds are fixed, so a failure reproduces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,9 +59,11 @@ class EntryRun : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     No_room_report = count_and_show_no_room;
+    // The process id keeps runs from other build trees out of this folder.
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -73,7 +76,7 @@ class EntryRun : public EditorTest {
 
   // One random entry command; its name for the failure message.
   std::string command() {
-    int pick = static_cast<int>(rng_() % 20);
+    int pick = static_cast<int>(rng_() % 21);
     switch (pick) {
       case 0: case 1: case 2: {
         uint8_t n = static_cast<uint8_t>(rng_() % 128);
@@ -113,8 +116,26 @@ class EntryRun : public EditorTest {
       case 15: key(Shift_keys, rng_() % 2 ? 0x89 : 0x8A); return "level";
       case 16: key(Shift_keys, rng_() % 3 ? 0x83 : 0x82); return "track";
       case 17: key(Plain_keys, static_cast<uint8_t>(0x1D + rng_() % 3)); return "gate kind";
+      case 18: return control_dialog();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // A CTRL dialog answered by typed keys: a record at the cursor.
+  std::string control_dialog() {
+    struct Dialog {
+      uint8_t key;
+      const char* answers;
+    };
+    static const Dialog kDialogs[] = {
+        {sc::kV, "type 100\\r\ntype \\r"},         {sc::kB, "type 9000\\r\ntype 3\\r"},
+        {sc::kT, "type 90\\r\ntype \\r"},          {sc::kE, "type 431000\\r\ntype \\r"},
+        {sc::kX, "key enter\ntype words\\r\ntype 6\\r"}, {sc::kW, "key down\nkey enter"},
+    };
+    const Dialog& d = kDialogs[rng_() % std::size(kDialogs)];
+    script(std::string("wait 20\n") + d.answers + "\n");
+    key(Ctrl_keys, d.key);
+    return std::string("CTRL dialog ") + d.answers;
   }
 
   // f2 opens the name prompt and ESC closes it, through the main loop.
@@ -146,7 +167,9 @@ class EntryRun : public EditorTest {
         return ::testing::AssertionFailure() << "track " << k << " too wide";
       while (p < end) {
         int n = size_of(p);
-        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0))
+        // Channel messages are kept with channel nibble 0 (A0h-E0h).
+        bool channel = p[0] >= 0xA0 && p[0] < 0xF0 && (p[0] & 0x0F) == 0;
+        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0 && !channel))
           return ::testing::AssertionFailure()
                  << "broken record in track " << k << " at " << (p - get_topcurd(k));
         p += n;

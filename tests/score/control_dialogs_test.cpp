@@ -144,6 +144,18 @@ TEST_F(ControlDialogs, AtTheEndOfATrackTheRecordIsAppended) {
   EXPECT_EQ(*track_end(0), kEndOfTrack);
 }
 
+TEST_F(ControlDialogs, ARecordAtTheEndBehindAZeroStepControlKeepsTheCursorOnItsPosition) {
+  append(0, {60, 100, 16, 24, 0xB0, 7, 100, 0});
+  cursor_at(0, 24);
+  run("key right\n");
+  ASSERT_EQ(*Curd, kEndOfTrack);
+  ASSERT_EQ(Tonty, 24u);
+  run("key ctrl+p\ntype 5\\r\ntype 3\\r\n");
+  EXPECT_EQ(hex(track_bytes(0)), "3C 64 10 18 B0 07 64 00 C0 05 00 03");
+  EXPECT_EQ(Curd, get_topcurd(0) + 4);
+  EXPECT_EQ(get_tonty(Curd), Tonty);
+}
+
 TEST_F(ControlDialogs, ControlsGoAfterTheLeadingMetaRecordsAndTempoAtTheCursor) {
   const Bytes meta = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0xFF, 0x06, 0x00, 0x00};
   append(0, meta);
