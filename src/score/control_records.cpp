@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/console.h"
+#include "screen/color.h"
 #include "song/record.h"
 #include "song/track.h"
 
@@ -64,6 +66,8 @@ RecordBytes text_record(int type, const char* text, int n, uint32_t step) {
   rec.resize(std::size_t(size));
   return rec;
 }
+
+void entry_colour() { platform::con::textattr(T_report); }
 
 bool insert_control(const RecordBytes& rec) { return insert_record(go_ctrl(Curd), rec); }
 

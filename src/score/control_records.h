@@ -20,6 +20,11 @@ RecordBytes exclusive_record(const uint8_t* data, int n, uint32_t step);
 // A text meta event of the type (1-7) with the n characters.
 RecordBytes text_record(int type, const char* text, int n, uint32_t step);
 
+// The colour of a dialog's entry row: the title stands on the title band in
+// text colour 0, but the row below lies on the dialog's dark background, on
+// which only the report colour shows in every scheme.
+void entry_colour();
+
 // Inserts the record into the current track at the cursor's control place
 // (go_ctrl) or, for a tempo, at the cursor; false, the song unchanged and
 // "no room" shown, when it does not fit.

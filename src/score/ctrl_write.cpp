@@ -53,6 +53,7 @@ void ctrl_write(uint8_t key) {
   uint32_t step = 0;
   {
     ValuePrompt prompt(TWINDOW(21, 6, 32, 3), C_empty, 3, k->title, 0);
+    entry_colour();
     clear_keybuffer();
     if (prompt.ask_int(2, 2, "value=", &value) <= 0 || value > k->max_value) return;
     if (!prompt.ask_step(20, &step)) return;

@@ -15,6 +15,7 @@ void exclusive_write() {
   uint32_t step = 0;
   {
     ValuePrompt prompt(TWINDOW(6, 6, 60, 3), C_empty, 3, "Exclusive  with HEX input ", 0);
+    entry_colour();
     clear_keybuffer();
     n = prompt.ask_hex(2, 2, "", data);
     if (n <= 0) return;

@@ -14,6 +14,7 @@ void tempo_write() {
   int digits;
   {
     ValuePrompt prompt(TWINDOW(21, 6, 32, 3), C_empty, 3, "Tempo", 0);
+    entry_colour();
     clear_keybuffer();
     digits = prompt.ask_int(2, 2, "value=", &bpm);
     // The step is asked for whatever the value was.

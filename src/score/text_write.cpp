@@ -23,6 +23,7 @@ RecordBytes ask_text(int type) {
   char text[kMaxTextChars + 1];
   uint32_t step = 0;
   ValuePrompt prompt(TWINDOW(21, 14, 32, 3), C_empty, 3, "Text", 0);
+  entry_colour();
   clear_keybuffer();
   int n = prompt.ask_line(2, 2, "", text, kMaxTextChars);
   if (n <= 0 || !prompt.ask_step(20, &step)) return {};
