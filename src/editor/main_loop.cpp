@@ -53,6 +53,11 @@ void drop_menu(TWINDOW& twd) {
 
 bool menu_shown() { return Graph_wd.sw == 1 || Ctrl_wd.sw == 1; }
 
+void close_menus() {
+  if (Graph_wd.sw == 1) clear_dialog(&Graph_wd);
+  if (Ctrl_wd.sw == 1) clear_dialog(&Ctrl_wd);
+}
+
 void reset_loop() {
   drop_menu(Graph_wd);
   drop_menu(Ctrl_wd);
@@ -83,6 +88,10 @@ void midi_keyboard(uint16_t event) {
     default: break;
   }
   if (mkey >= 0x80) return;
+  // A key may draw on the staff under a menu, whose saved image would then
+  // put old staff back: the menu goes first (and comes back next pass while
+  // its shift key is held).
+  close_menus();
   uint8_t code = key_opelation(mkey, Loop.level);
   if (code == 0xFF) return;
   if (code >= 0xB0 && code <= 0xB9) {
@@ -181,7 +190,9 @@ void keyboard_part(bool midi_waits) {
 }
 
 void follow_playback() {
-  if (AUTOPLAYF.load() == 0 || Autoinc != 1 || chord_open()) return;
+  // While a menu is up the cursor waits (its moves would draw under the
+  // menu) and catches up when the menu goes.
+  if (AUTOPLAYF.load() == 0 || Autoinc != 1 || chord_open() || menu_shown()) return;
   uint8_t* p = play_position(Ch);
   if (!p) return;
   uint32_t t = get_tonty(p);

@@ -10,6 +10,10 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/key_tables.h"
+#include "midi/midi_driver.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
+#include "platform/machine.h"
 #include "platform/display.h"
 
 namespace stepstaff::test {
@@ -165,6 +169,47 @@ TEST_F(CommandMenus, GrphSwitchedToCtrlShowsTheControlMenu) {
   EXPECT_EQ(line(0), name(Ctrl_menue[0]));
   until(1500);
   EXPECT_FALSE(menu_shown());
+}
+
+class MenusWithMidi : public CommandMenus {
+ protected:
+  void SetUp() override {
+    CommandMenus::SetUp();
+    set_port_table(2);
+    ASSERT_EQ(set_midi_boad(), 0);
+    MIDI_IF = 2;
+    SET_MIDI_INT();
+  }
+  void TearDown() override {
+    if (AUTOPLAYF != 0) end_play();
+    AUTOPLAYF = 0;
+    platform::machine().timer().set_handler(nullptr);
+    CommandMenus::TearDown();
+  }
+};
+
+TEST_F(MenusWithMidi, ANoteEnteredWhileTheMenuIsUpStaysOnTheStaffWhenItGoes) {
+  cursor_at(0, 0);
+  script("down ctrl\nwait 300\nmidi 90 48 40\nwait 100\nmidi 80 48 00\nwait 500\nup ctrl\n");
+  until(600);
+  EXPECT_TRUE(menu_shown());
+  until(1500);
+  EXPECT_FALSE(menu_shown());
+  EXPECT_EQ(track_bytes(0)[0], 0x48);
+  EXPECT_TRUE(page_is_as_drawn_afresh());
+}
+
+TEST_F(MenusWithMidi, PlaybackFollowedAfterTheMenuGoesLeavesNoOldStaffBehind) {
+  quarters(0, 80);
+  cursor_at(0, 0);
+  auto_play(1);
+  script("wait 200\ndown ctrl\nwait 6000\nup ctrl\nwait 400\n");
+  until(3000);
+  EXPECT_TRUE(menu_shown());
+  until(6600);
+  EXPECT_FALSE(menu_shown());
+  EXPECT_GT(Top, 0u);  // the cursor caught up with playback
+  EXPECT_TRUE(page_is_as_drawn_afresh());
 }
 
 }  // namespace
