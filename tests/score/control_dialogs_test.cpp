@@ -7,6 +7,7 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/text_box.h"
+#include "mouse/mouse_driver.h"
 #include "score/control_dialogs.h"
 
 namespace stepstaff::test {
@@ -184,6 +185,42 @@ TEST_F(ControlDialogs, TextStopsTakingCharactersAt99) {
   ASSERT_EQ(b.size(), 3u + 99 + 4);
   EXPECT_EQ(b[2], 99);
   EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0xFF, 102, 0x00, 0x00}));
+}
+
+class ControlDialogsWithMouse : public ControlDialogs {
+ protected:
+  void SetUp() override {
+    ControlDialogs::SetUp();
+    ASSERT_EQ(INIT_MOUSE(), -1);
+    Mousef = 1;
+  }
+  void TearDown() override {
+    Mousef = -2;
+    ControlDialogs::TearDown();
+  }
+};
+
+// Both lists start at row 4: line n lies at y 48 + 16 n.
+TEST_F(ControlDialogsWithMouse, AButtonPressOnALineChoosesItAndOnTheTitleRowNothing) {
+  struct Case {
+    const char* keys;
+    const char* bytes;
+  } cases[] = {
+      {"key ctrl+w\nwait 300\nmouse 200 104\nwait 100\nclick left 200 104\n", "B0 0A 7F 00"},
+      {"key ctrl+w\nwait 300\nmouse 200 104\nwait 100\nmouse 200 56\nwait 100\nclick right 200 56\n", ""},
+      {"key ctrl+x\nwait 300\nmouse 200 104\nwait 100\nclick left 200 104\ntype abc\\r\ntype \\r\n",
+       "FF 03 03 61 62 63 FF 06 00 00"},
+      {"key ctrl+x\nwait 300\nmouse 200 104\nwait 100\nmouse 200 56\nwait 100\nclick left 200 56\n"
+       "type abc\\r\ntype \\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    run(c.keys);
+    EXPECT_EQ(hex(track_bytes(0)), c.bytes);
+  }
 }
 
 int Reports = 0;
