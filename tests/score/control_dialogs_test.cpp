@@ -157,6 +157,17 @@ TEST_F(ControlDialogs, ARecordAtTheEndBehindAZeroStepControlKeepsTheCursorOnItsP
   EXPECT_EQ(get_tonty(Curd), Tonty);
 }
 
+TEST_F(ControlDialogs, AnAreaCopiedBehindAZeroStepControlAtTheEndKeepsTheCursorOnItsPosition) {
+  append(0, {60, 100, 16, 24, 0xB0, 7, 100, 0});
+  S_marker = get_topcurd(0);
+  E_marker = get_topcurd(0) + 4;
+  cursor_at(0, 24);
+  run("key right\nkey grph+c\n");
+  EXPECT_EQ(hex(track_bytes(0)), "3C 64 10 18 B0 07 64 00 3C 64 10 18");
+  EXPECT_EQ(Curd, get_topcurd(0) + 4);
+  EXPECT_EQ(get_tonty(Curd), Tonty);
+}
+
 TEST_F(ControlDialogs, ControlsGoAfterTheLeadingMetaRecordsAndTempoAtTheCursor) {
   const Bytes meta = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0xFF, 0x06, 0x00, 0x00};
   append(0, meta);
