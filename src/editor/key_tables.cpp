@@ -6,11 +6,13 @@
 #include "editor/navigation.h"
 #include "editor/startup.h"
 #include "editor/step_entry.h"
+#include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "mouse/drum_window.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
@@ -165,6 +167,8 @@ const KeyCommand kGrphTable[] = {
     {sc::kDel, run<delete_area_key>, false, "DEL:delete maker_area"},
     {sc::kO, run<set_config>, false, "O:set shift_key"},
     {sc::kJ, jump_to_bar, false, "J:phrase Jump"},
+    {sc::kW, run<make_qy10siquence_data>, false, "W:save QY10 sequence data"},
+    {sc::kMinus, run<drum_menue>, false, " :Drum part menue"},
     {sc::kQ, quit, true, "Q:Quit"},
     {sc::kM, run<mark_key>},
     {sc::kLeft, run<previous_mark_key>},
