@@ -72,6 +72,15 @@ TEST_F(CommandMenus, TheMenusAreTheTablesLinesInOrder) {
                         "W:control sW",     "T:Tempo",        "E:Exclusive",        "X:teXt",
                         "R:Repeat",         "S:repeat Start"};
   for (int i = 0; i < 14; ++i) EXPECT_STREQ(Ctrl_menue[i + 1].name, ctrl[i]);
+  const char* grph[] = {"S:set Start_marker", "E:set End_marker",      "C:Copy marker_area",
+                        "U:octave_Up marker_area", "D:octave_Down marker_area", "L:Level_change",
+                        "DEL:delete maker_area",   "O:set shift_key",  "J:phrase Jump",
+                        "W:save QY10 sequence data", " :Drum part menue", "Q:Quit"};
+  for (int i = 0; i < 12; ++i) EXPECT_STREQ(Graph_menue[i + 1].name, grph[i]);
+  for (int i : {13, 14, 15, 16}) {
+    EXPECT_STREQ(Graph_menue[i].name, "");
+    EXPECT_EQ(Graph_menue[i].key, 0);
+  }
   for (int i : {15, 16}) {
     EXPECT_STREQ(Ctrl_menue[i].name, "");
     EXPECT_EQ(Ctrl_menue[i].key, 0);
