@@ -51,7 +51,7 @@ class HostBoard : public MidiDevice {
     if (why.empty()) why = "STEPSTAFF_MIDI_API=" + want + " is not alsa or jack";
     std::string synth_why;
     if (start_sdl_synth(&synth_why)) return true;
-    report_sound("built-in synthesizer: " + synth_why);
+    // No output at all: the board's own failure message carries the reason.
     set_message(why + "; built-in synthesizer: " + synth_why);
     return false;
   }
