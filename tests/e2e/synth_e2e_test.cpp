@@ -155,5 +155,12 @@ TEST_F(Synth, TheRunRendersTheSameEveryTime) {
   EXPECT_TRUE(first == read_file("out.wav"));
 }
 
+TEST_F(Synth, WithoutASoundFontTheCaptureFailsAndSaysWhy) {
+  ASSERT_EQ(run("wait 100\naudio out.wav\nwait 100\ntext t.txt\n", "", "STEPSTAFF_SOUNDFONT=/nonexistent.sf2"), 1);
+  EXPECT_NE(read_file("stderr.txt").find("script line 2: cannot read the SoundFont /nonexistent.sf2"), std::string::npos)
+      << read_file("stderr.txt");
+  EXPECT_TRUE(exists("t.txt")) << "the run went on";
+}
+
 }  // namespace
 }  // namespace stepstaff::e2e
