@@ -50,14 +50,14 @@ def onset(x, at, rate):
 rate = 48000
 x, cycles, ons, info = capture("clicks")
 print(f"\n== clicks: a woodblock every 250 ms, {len(ons)} note-ons on stepstaff:midi_out; capture {info}")
-errors, onsets, missing = [], [], 0
+errors, onsets, missing = [], [], 0  # onsets: server frames
 for frame in ons:
     at = index_of(cycles, frame)
     i = onset(x, at, rate) if at is not None else None
     if i is None:
         missing += 1
         continue
-    onsets.append(i)
+    onsets.append(frame + i - at)
     errors.append((i - at) * 1000 / rate)
 if errors:
     med = pct(errors, 50)
@@ -69,12 +69,17 @@ if errors:
     if gaps:
         g = [abs(v) for v in gaps]
         print(f"  onset spacing against 250 ms: p50 {pct(g, 50):.3f}  p99 {pct(g, 99):.3f}  worst {max(g):.3f} ms")
+    print("  (the capture missed periods the server ran without it; onsets are placed by the server's frame count)")
 else:
     print(f"  no onsets measured (no sound found for {missing})")
 
 for name, what in (("dense", "through the synthesizer"), ("dense_midi", "to a MIDI port (no synthesizer)")):
     idle, playing = (int(v) / 100 for v in open(f"{work}/{name}/cpu").read().split()[1::2])
     print(f"\n== 16 tracks {what}: CPU of the process, % of one core: idle {idle:.1f}  playing {playing:.1f}")
+said = [l for l in open(f"{work}/dense_midi/stepstaff.log") if "MIDI out" in l]
+if not said or "synthcap" not in said[0]:
+    print("\nthe comparison run did not connect to synthcap:midi (a busy server?): no audio cost figure")
+    sys.exit(0)
 synth = [int(v) / 100 for v in open(f"{work}/dense/cpu").read().split()[1::2]]
 plain = [int(v) / 100 for v in open(f"{work}/dense_midi/cpu").read().split()[1::2]]
 print(f"\naudio cost of the 16-track song: {synth[1] - plain[1]:.1f} % of one core "
