@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -187,7 +188,7 @@ void JackMidiDevice::on_shutdown(void* arg) {
 void JackMidiDevice::report_lost() {
   if (reported_.exchange(true)) return;
   announce_loss("JACK: the server stopped; MIDI output is discarded");
-  if (synth_.load()) report_sound("JACK: the server stopped: the built-in synthesizer is silent");
+  if (synth_.load()) report_sound("built-in synthesizer: the JACK server stopped");
 }
 
 void JackMidiDevice::reader_loop() {
@@ -290,7 +291,7 @@ void JackMidiDevice::queue_for_synth(std::span<const uint8_t> msg) {
   if (!s) return;
   // The timer's own time for the message, on the server's frame clock, one
   // period on: where the MIDI port puts it too.
-  const int64_t ago_us = (monotonic_ns() - event_stamp_ns()) / 1000;
+  const int64_t ago_us = std::max<int64_t>(0, (monotonic_ns() - event_stamp_ns()) / 1000);
   const jack_nframes_t at = jack_time_to_frames(client_, jack_get_time() - static_cast<jack_time_t>(ago_us));
   s->ring.push(static_cast<int64_t>(at + jack_get_buffer_size(client_)), msg);
 }

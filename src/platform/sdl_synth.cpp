@@ -97,7 +97,7 @@ void sdl_audio_device_removed(uint32_t which) {
   SDL_AudioDeviceID dev = Current_device.load();
   if (dev == 0 || dev != which) return;
   Current_device = 0;
-  report_sound("the audio device was lost: the built-in synthesizer is silent");
+  report_sound("built-in synthesizer: the audio device was lost");
 }
 
 }  // namespace stepstaff::platform

@@ -32,6 +32,7 @@ class SdlSynth {
   // "SDL audio (<driver>)".
   std::string describe() const;
   const std::string& soundfont_name() const { return engine_->soundfont_name(); }
+  SDL_AudioDeviceID device_id() const { return device_; }
 
  private:
   explicit SdlSynth(std::unique_ptr<SynthEngine> engine);

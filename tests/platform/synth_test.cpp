@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl_synth.h"
+#include "platform/sound_news.h"
 #include "platform/synth_schedule.h"
 #include "platform/timer_thread.h"
 #include "support/audio_analysis.h"
@@ -161,6 +163,29 @@ TEST(SynthStamp, InsideTheTimerHandlerTheStampIsThePeriodsDeadline) {
   ASSERT_NE(stamp, 0);
   EXPECT_EQ(stamp, deadline);
   EXPECT_GT(event_stamp_ns(), stamp);  // elsewhere: now
+}
+
+TEST(SdlSynthLoss, ADeviceLostWhileRunningIsToldOnce) {
+  if (find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent device
+  std::string error;
+  auto engine = SynthEngine::create(&error);
+  ASSERT_TRUE(engine) << error;
+  auto synth = SdlSynth::open(std::move(engine), &error);
+  ASSERT_TRUE(synth) << error;
+  take_sound_news();
+  ::testing::internal::CaptureStderr();
+  sdl_audio_device_removed(synth->device_id() + 1);  // another device: nothing to say
+  EXPECT_EQ(take_sound_news(), "");
+  sdl_audio_device_removed(synth->device_id());
+  sdl_audio_device_removed(synth->device_id());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "stepstaff: built-in synthesizer: the audio device was lost\n");
+  EXPECT_EQ(take_sound_news(), "built-in synthesizer: the audio device was lost");
+  const uint8_t note[3] = {0x90, 0x3C, 0x40};
+  synth->send(note, monotonic_ns());  // still taken, without a hang
+  synth.reset();
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
