@@ -14,6 +14,7 @@
 #include "midi/midi_driver.h"
 #include "platform/host_midi.h"
 #include "platform/jack_midi.h"
+#include "platform/sound_news.h"
 #include "platform/synth_engine.h"
 
 namespace stepstaff {
@@ -193,6 +194,23 @@ TEST_F(JackBoard, WithBuiltinTheSynthesizerSoundsOnAudioPortsToThePlaybackPorts)
   sound_on(0x3C, 0x64, 0);
   EXPECT_TRUE(eventually([&] { return ear.peak() > 0.01f; })) << ear.peak();
   sound_on(0x3C, 0x00, 0);
+  unsetenv("STEPSTAFF_MIDI_OUT");
+}
+
+TEST_F(JackBoard, AStoppedServerSilencesTheSynthesizerAndSaysSo) {
+  if (platform::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+  setenv("STEPSTAFF_MIDI_OUT", "builtin", 1);
+  start_board();
+  platform::take_sound_news();
+  probe_.reset();
+  ::testing::internal::CaptureStderr();
+  server_->stop();
+  ASSERT_TRUE(eventually([&] { return !board_->is_open(); }));
+  for (int i = 0; i < 100; ++i) sound_on(0x3C, 0x40, 0);  // no crash, no hang
+  ASSERT_TRUE(eventually([&] { return !platform::take_sound_news().empty(); }));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "stepstaff: JACK: the server stopped; MIDI output is discarded\n"
+            "stepstaff: built-in synthesizer: the JACK server stopped\n");
   unsetenv("STEPSTAFF_MIDI_OUT");
 }
 
