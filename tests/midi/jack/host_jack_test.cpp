@@ -249,9 +249,9 @@ TEST(AlsaBoardAbsent, NoSequencerIsReported) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 TEST(SynthBoard, WithNoPortsTheSynthesizerPlaysThroughSdlAudio) {
