@@ -11,6 +11,7 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_record.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
@@ -100,6 +101,7 @@ const KeyCommand kPlainTable[] = {
     {sc::kF6, play_from_start},
     {sc::kF7, play_continue},
     {sc::kF8, play_track},
+    {sc::kF9, run<midi_realtime>},
 };
 
 const KeyCommand kShiftTable[] = {

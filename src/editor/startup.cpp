@@ -10,6 +10,7 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/options.h"
+#include "editor/record_view.h"
 #include "editor/text_box.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
@@ -17,6 +18,7 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_record.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -194,6 +196,8 @@ int main(int argc, char** argv) {
   No_room_report = no_room_message;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
+  Recorded_note_shown = recorded_note_shown;
+  Recording_end_shown = recording_end_shown;
   Song_loaded = goto_home;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");

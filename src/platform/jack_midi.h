@@ -35,6 +35,8 @@ class JackMidiDevice : public MidiDevice {
   void take_input(jack_nframes_t frames);
   void give_output(jack_nframes_t frames);
   void reader_loop();
+  // When the event of that frame arrived, on the machine's clock.
+  uint64_t arrival_of(jack_nframes_t frame);
   void connect_ports();
   void report_lost();
 
