@@ -33,7 +33,7 @@ class TracedBoard : public MidiDevice {
         std::lock_guard<std::mutex> l(trace_mutex);
         if (trace_file) std::fprintf(trace_file, "midi %" PRId64 " %02X\n", ns, b);
       }
-      deliver(b);
+      deliver(b, arrival_us());
     });
     inner_->set_masked(false);
   }
