@@ -26,6 +26,9 @@ class MidiDevice {
   virtual std::string message() const;
 
   void set_receiver(Receiver r);
+  // Takes the bytes of a device this one wraps as its own, each with the
+  // arrival time the inner device gave it; before is called first (a trace).
+  void relay_from(MidiDevice& inner, Receiver before = nullptr);
   void set_masked(bool masked);
   bool masked() const { return masked_; }
 
