@@ -13,7 +13,7 @@
 #   --realtime     run jackd with real-time threads (-R) instead of --no-realtime
 #   --build DIR    the build directory (default build)
 #   --no-save      print only; by default also written to
-#                  bench/results/record_jack-<UTC date>.txt
+#                  bench/results/record_jack-<UTC date>[-realtime].txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -127,7 +127,9 @@ report > >(tee "$out")
 wait $! 2>/dev/null || true
 if [ $save = 1 ]; then
   mkdir -p bench/results
-  dest=bench/results/record_jack-$(date -u +%Y-%m-%d).txt
+  suffix=""
+  [ $rt = 1 ] && suffix="-realtime"
+  dest=bench/results/record_jack-$(date -u +%Y-%m-%d)$suffix.txt
   cp "$out" "$dest"
   echo "written to $dest"
 fi
