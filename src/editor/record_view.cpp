@@ -2,6 +2,7 @@
 
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
+#include "score/status_line.h"
 #include "score/view.h"
 #include "song/track.h"
 
@@ -25,6 +26,15 @@ void recording_end_shown() {
     Top = Tonty / Width * Width;
   page_list(Top, Disp_ch);
   cursol(static_cast<int>(Tonty - Top), 1);
+}
+
+}  // namespace stepstaff
+
+namespace stepstaff {
+
+void recording_shift_shown(bool shifted) {
+  set_specialkey(shifted ? 1 : 0);
+  if (!shifted) special_key(9, 1);
 }
 
 }  // namespace stepstaff

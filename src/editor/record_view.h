@@ -8,5 +8,8 @@ namespace stepstaff {
 void recorded_note_shown(long step);
 // After recording: the page drawn again, on the cursor.
 void recording_end_shown();
+// The shifted labels while SHIFT is held; the plain ones, the record key
+// marked, when it is let go.
+void recording_shift_shown(bool shifted);
 
 }  // namespace stepstaff

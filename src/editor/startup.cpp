@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
   Tempo_shown = tempo_report;
   Recorded_note_shown = recorded_note_shown;
   Recording_end_shown = recording_end_shown;
+  Recording_shift_shown = recording_shift_shown;
   Song_loaded = song_loaded;
   Area_column_on = marker_on;
   Mark_on = mark_on_position;

@@ -18,6 +18,7 @@ namespace stepstaff {
 
 void (*Recorded_note_shown)(long step) = nullptr;
 void (*Recording_end_shown)() = nullptr;
+void (*Recording_shift_shown)(bool shifted) = nullptr;
 
 namespace {
 
@@ -28,10 +29,19 @@ constexpr int kRecordKey = 9;
 struct Controls {
   int last_key = 0;
   bool left = false, right = false;
+  bool shifted = false;
 };
+
+void follow_shift(Controls& c) {
+  const bool shifted = (platform::keyboard().shift_state() & 0x01) != 0;
+  if (shifted == c.shifted) return;
+  c.shifted = shifted;
+  if (Recording_shift_shown) Recording_shift_shown(shifted);
+}
 
 // The command keys read while recording; true when recording is to stop.
 bool command_keys(Controls& c) {
+  follow_shift(c);
   auto& kb = platform::keyboard();
   const int key = kb.peek_scan();
   const bool fresh = key != 0 && key != c.last_key;
@@ -125,6 +135,7 @@ void midi_realtime() {
     write_notes(pairing, stop);
   }
   end_realtime();
+  if (controls.shifted && Recording_shift_shown) Recording_shift_shown(false);
   if (Tempo_shown) Tempo_shown(-2);
   key_shown(-2);
   REALTIMEF = -2;

@@ -9,6 +9,9 @@ namespace stepstaff {
 extern void (*Recorded_note_shown)(long step);
 // Recording stopped: the page is drawn again, with its end mark.
 extern void (*Recording_end_shown)();
+// The shift key went down (true) or up while recording: the function-key
+// labels follow it, the record key marked again when it is let go.
+extern void (*Recording_shift_shown)(bool shifted);
 
 // Shown while recording when the ring could not take every event.
 constexpr const char* kNotesLostFormat = "notes lost: %u";

@@ -7,6 +7,7 @@
 #include "midi/realtime_record.h"
 #include "midi/recording_state.h"
 #include "platform/machine.h"
+#include "score/status_line.h"
 
 namespace stepstaff::test {
 namespace {
@@ -63,6 +64,22 @@ TEST_F(RecordView, WithoutAutoTraceThePageIsDrawnOnceRecordingStops) {
   EXPECT_EQ(top_during, 0u);
   EXPECT_LT(Tonty - Top, static_cast<uint32_t>(Width));
   EXPECT_TRUE(page_is_as_drawn_afresh());
+}
+
+TEST_F(RecordView, TheKeyLabelsFollowTheShiftKeyWhileRecording) {
+  Recording_shift_shown = recording_shift_shown;
+  set_specialkey(0);
+  const uint64_t t = sim().now_us();
+  std::string marked, shifted, released;
+  sim().schedule(t + 400'000, [&] { marked = row(0); });
+  sim().schedule_key(t + 500'000, 0x70, {}, 400);  // SHIFT held 400 ms
+  sim().schedule(t + 700'000, [&] { shifted = row(0); });
+  sim().schedule(t + 1'100'000, [&] { released = row(0); });
+  ASSERT_TRUE(sim().schedule_keys(t + 1'200'000, "f9"));
+  midi_realtime();
+  Recording_shift_shown = nullptr;
+  EXPECT_NE(shifted, marked);
+  EXPECT_EQ(released, marked);
 }
 
 }  // namespace
