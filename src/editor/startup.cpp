@@ -19,6 +19,7 @@
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "midi/realtime_record.h"
+#include "mouse/instrument_names.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -142,6 +143,8 @@ void read_files() {
   read_config();
   remove_stale_save_files(".");
   mark("5 ");
+  // A refused instrument file is said before the selector covers the screen.
+  if (!load_first_ins()) platform::machine().delay_ms(1000);
   mark("6 ");
 }
 
@@ -263,6 +266,8 @@ int main(int argc, char** argv) {
   Work_area = nullptr;
   mark("4 ");
   mark("5 ");
+  // A refused instrument file is said before the selector covers the screen.
+  if (!load_first_ins()) platform::machine().delay_ms(1000);
   mark("6 ");
   if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");

@@ -75,6 +75,7 @@ class EntryRun : public EditorTest {
     Mark_on = mark_on_position;
     area_reset();
     init_mark();
+    // The process id keeps runs from other build trees out of this folder.
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
@@ -140,7 +141,9 @@ class EntryRun : public EditorTest {
       case 22: key(Grph_keys, rng_() % 3 ? (rng_() % 2 ? sc::kU : sc::kD) : sc::kL); return "area octave or level";
       case 23: key(Grph_keys, sc::kM); return "mark";
       case 24: key(Grph_keys, rng_() % 2 ? sc::kLeft : sc::kRight); return "to a mark";
+      case 25: return control_dialog();
       case 27: {
+        if (!quantize_) return record();
         const int grid = kQuantizeGrids[rng_() % std::size(kQuantizeGrids)];
         quantize_track(Ch, grid);
         goto_home();  // as the dialog leaves the view
@@ -165,6 +168,23 @@ class EntryRun : public EditorTest {
     midi_realtime();
     sim().advance_ms(100);  // the record key is let go
     return "record " + std::to_string(n) + " notes";
+  }
+
+  // A CTRL dialog answered by typed keys: a record at the cursor.
+  std::string control_dialog() {
+    struct Dialog {
+      uint8_t key;
+      const char* answers;
+    };
+    static const Dialog kDialogs[] = {
+        {sc::kV, "type 100\\r\ntype \\r"},         {sc::kB, "type 9000\\r\ntype 3\\r"},
+        {sc::kT, "type 90\\r\ntype \\r"},          {sc::kE, "type 431000\\r\ntype \\r"},
+        {sc::kX, "key enter\ntype words\\r\ntype 6\\r"}, {sc::kW, "key down\nkey enter"},
+    };
+    const Dialog& d = kDialogs[rng_() % std::size(kDialogs)];
+    script(std::string("wait 20\n") + d.answers + "\n");
+    key(Ctrl_keys, d.key);
+    return std::string("CTRL dialog ") + d.answers;
   }
 
   // f2 opens the name prompt and ESC closes it, through the main loop.
@@ -196,7 +216,9 @@ class EntryRun : public EditorTest {
         return ::testing::AssertionFailure() << "track " << k << " too wide";
       while (p < end) {
         int n = size_of(p);
-        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0))
+        // Channel messages are kept with channel nibble 0 (A0h-E0h).
+        bool channel = p[0] >= 0xA0 && p[0] < 0xF0 && (p[0] & 0x0F) == 0;
+        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0 && !channel))
           return ::testing::AssertionFailure()
                  << "broken record in track " << k << " at " << (p - get_topcurd(k));
         p += n;
@@ -298,7 +320,7 @@ class EntryRun : public EditorTest {
       ASSERT_TRUE(cursor_on_shown_page());
       ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
-      if (i % kSaveEvery == kSaveEvery - 1) {
+      if (round_trip_ && i % kSaveEvery == kSaveEvery - 1) {
         ASSERT_TRUE(save_loads_back(first_save));
         first_save = false;
       }
@@ -306,9 +328,13 @@ class EntryRun : public EditorTest {
     EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
   }
 
-  // The area and mark commands take picks 18-24 when they are in the run,
-  // quantize and recording 27 and 28.
+  // The area and mark commands take picks 18-24, the control dialogs 25,
+  // quantize and recording 27 and 28, when they are in the run.
   int commands_ = 20;
+  // Saves read back as the same notes. Quantizing brings notes closer than
+  // their gates, and a file cannot tell overlapping notes of one pitch apart.
+  bool round_trip_ = true;
+  bool quantize_ = true;  // pick 27 records instead when false
   std::mt19937 rng_;
   std::filesystem::path dir_;
 };
@@ -366,6 +392,7 @@ class RecordingEntryRun : public EntryRun {
     Recorded_note_shown = recorded_note_shown;
     Recording_end_shown = recording_end_shown;
     commands_ = 29;
+    round_trip_ = false;
   }
   void TearDown() override {
     Recorded_note_shown = nullptr;
@@ -374,6 +401,12 @@ class RecordingEntryRun : public EntryRun {
     EntryRun::TearDown();
   }
 };
+
+TEST_F(RecordingEntryRun, WithRecordingIntoAFullTrackSavesReadBack) {
+  quantize_ = false;
+  round_trip_ = true;
+  full_track_runs(*this, {12u});
+}
 
 TEST_F(RecordingEntryRun, WithQuantizeAndRecordingIntoAFullTrack) { full_track_runs(*this, {9u}); }
 
