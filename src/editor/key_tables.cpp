@@ -18,6 +18,7 @@
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"
+#include "tools/event_list.h"
 
 namespace stepstaff {
 
@@ -45,15 +46,6 @@ void clear_text(uint8_t) {
   con::window(was.left, was.top, was.right, was.bottom);
   con::gotoxy(was.cur_x, was.cur_y);
 }
-void cursor_left(uint8_t) {
-  if (S_window != 1) decrement();
-}
-void cursor_right(uint8_t) {
-  if (S_window != 1) increment();
-}
-void delete_key(uint8_t) {
-  if (S_window != 1) delete_();
-}
 void load_song(uint8_t) {
   load_std();
   Width = page_width();
@@ -79,6 +71,8 @@ void quit(uint8_t) { endp(); }
 void jump_to_bar(uint8_t) { Loop.phrase_num = phrase_change(); }
 
 const KeyCommand kPlainTable[] = {
+    {sc::k1, list_digit}, {0x02, list_digit}, {0x03, list_digit}, {0x04, list_digit}, {0x05, list_digit},
+    {0x06, list_digit}, {0x07, list_digit}, {0x08, list_digit}, {0x09, list_digit}, {sc::k0, list_digit},
     {sc::kBs, run<back_delete>},
     {sc::kAt, octave_down},
     {sc::kLBracket, octave_up},
@@ -90,10 +84,17 @@ const KeyCommand kPlainTable[] = {
     {sc::kSpace, run<relength>},
     {sc::kRollUp, run<page_up>},
     {sc::kRollDown, run<page_down>},
-    {sc::kDel, delete_key},
-    {sc::kLeft, cursor_left},
-    {sc::kRight, cursor_right},
+    {sc::kIns, run<list_insert>},
+    {sc::kDel, run<list_delete>},
+    {sc::kUp, run<list_up>},
+    {sc::kLeft, run<list_left>},
+    {sc::kRight, run<list_right>},
+    {sc::kDown, run<list_down>},
     {sc::kHome, run<breakpoint_jump>},
+    {sc::kHelp, run<help_key>},
+    {sc::kKp7, list_digit}, {sc::kKp8, list_digit}, {sc::kKp9, list_digit}, {sc::kKp4, list_digit},
+    {sc::kKp5, list_digit}, {sc::kKp6, list_digit}, {sc::kKp1, list_digit}, {sc::kKp2, list_digit},
+    {sc::kKp3, list_digit}, {sc::kKp0, list_digit},
     {sc::kF1, load_song},
     {sc::kF2, run<stm2std>},
     {sc::kF4, midi_input_switch, true},
@@ -105,6 +106,8 @@ const KeyCommand kPlainTable[] = {
 const KeyCommand kShiftTable[] = {
     {sc::kRollUp, run<goto_end>},
     {sc::kRollDown, run<goto_home>},
+    {sc::kUp, run<list_step_up>},
+    {sc::kDown, run<list_step_down>},
     {sc::shifted_f(1), run<next_track>},
     {sc::shifted_f(2), run<previous_track>},
     {sc::shifted_f(3), run<wider_view>},

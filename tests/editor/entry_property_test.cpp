@@ -2,8 +2,11 @@
 // block. After every command the editor still answers a key, the block walks
 // from start to end with no broken record, and the cursor stands on a record
 // of the page shown; every few commands a save loads back with the same
-// notes. Seeds are fixed, so a failure reproduces.
+// notes. Seeds are fixed, so a failure reproduces. The save goes to a folder
+// of this process's own, so the same test run from another build tree at the
+// same time cannot overwrite it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,7 +63,8 @@ class EntryRun : public EditorTest {
     No_room_report = count_and_show_no_room;
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
