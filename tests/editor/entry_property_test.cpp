@@ -1,5 +1,5 @@
-// Long random runs of the entry commands into a full track and a full song
-// block. After every command the editor still answers a key, the block walks
+// Long random runs of the entry commands, and of the event list's walk and
+// edits, into a full track and a full song block. After every command the editor still answers a key, the block walks
 // from start to end with no broken record, and the cursor stands on a record
 // of the page shown; every few commands a save loads back with the same
 // notes. Seeds are fixed, so a failure reproduces. The save goes to a folder
@@ -25,6 +25,9 @@
 #include "files/song_save.h"
 #include "platform/keyboard.h"
 #include "song/record.h"
+#include "tools/event_list.h"
+#include "tools/event_rows.h"
+#include "tools/record_field.h"
 
 namespace stepstaff::test {
 namespace {
@@ -77,8 +80,21 @@ class EntryRun : public EditorTest {
 
   // One random entry command; its name for the failure message.
   std::string command() {
-    int pick = static_cast<int>(rng_() % 20);
+    int pick = static_cast<int>(rng_() % 27);
     switch (pick) {
+      case 20: key(Plain_keys, sc::kHelp); return "HELP";
+      case 21: key(Plain_keys, sc::kUp); return "up";
+      case 22: key(Plain_keys, sc::kDown); return "down";
+      case 23:
+        if (!keeps_notes_apart(+1)) return "length";
+        key(Shift_keys, sc::kUp);
+        return "field up";
+      case 24:
+        if (makes_silent_note(-1) || !keeps_notes_apart(-1)) return "length";
+        key(Shift_keys, sc::kDown);
+        return "field down";
+      case 25: return typed_value();
+      case 26: return insert_and_name();
       case 0: case 1: case 2: {
         uint8_t n = static_cast<uint8_t>(rng_() % 128);
         if (n == MCTRL) ++n;
@@ -119,6 +135,92 @@ class EntryRun : public EditorTest {
       case 17: key(Plain_keys, static_cast<uint8_t>(0x1D + rng_() % 3)); return "gate kind";
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // A note of level 0 is a note-off in a file: the list's commands that
+  // would make one are left out, so a save still holds every note.
+  static bool makes_silent_note(int step) {
+    if (S_window != 1) return false;
+    const uint8_t* p = list_cursor();
+    if (List.item == kItemNote) return p[0] == 0x80 && (step < 0 || step == 0);
+    return List.item == kItemVel && p[0] <= 0x80 && step < 0 && p[1] == 1;
+  }
+
+  // The largest gate of the notes of the time position up to p.
+  static long gates_up_to(uint8_t* p) {
+    uint8_t* q = p;
+    for (uint8_t* prev = dec_curd(q); prev != q && st_of(prev) == 0; prev = dec_curd(q)) q = prev;
+    long most = 0;
+    for (; q <= p; q = inc_curd(q)) {
+      if (q[0] < 0x80) most = std::max(most, static_cast<long>(gt_of(q)));
+      if (q == p) break;
+    }
+    return most;
+  }
+
+  // A file cannot tell which of two notes of one pitch an end belongs to
+  // when the later one ends first; the list's gates and steps are kept so
+  // that a note ends within its time position. Gives the value to use, or
+  // -1 when the change is left out.
+  static long apart(long v) {
+    if (S_window != 1) return v;
+    uint8_t* p = list_cursor();
+    if (p[0] > 0x80 || !field_editable(p, List.item)) return v;
+    if (List.item == kItemGt) {
+      long st = get_step(p);
+      return st < 1 ? -1 : 1 + v % st;
+    }
+    if (List.item != kItemSt) return v;
+    if (v == 0 && st_of(p) == 0) return 0;
+    return std::max({v, gates_up_to(p), 1L});
+  }
+  static bool keeps_notes_apart(int step) {
+    if (S_window != 1) return true;
+    uint8_t* p = list_cursor();
+    if (p[0] > 0x80 || !field_editable(p, List.item)) return true;
+    long now = field_value(p, List.item);
+    if (List.item == kItemGt) return step > 0 ? now + 1 <= get_step(p) : now > 1;
+    if (List.item == kItemSt) return step > 0 || (now - 1 >= gates_up_to(p) && now > 1);
+    return true;
+  }
+
+  // A value typed into the list's current field, ended by Enter or ESC;
+  // values around what a record can hold.
+  std::string typed_value() {
+    static const long kValues[] = {0, 1, 60, 127, 128, 129, 16383, 16384, 32767, 32768};
+    long v = rng_() % 3 ? kValues[rng_() % std::size(kValues)] : static_cast<long>(rng_() % 300);
+    if (List.item == kItemVel && v == 0) v = 1;
+    v = apart(v);
+    if (v < 0) return "length";
+    if (makes_silent_note(0)) return "length";
+    std::string digits = std::to_string(v);
+    bool enter = rng_() % 5 != 0;
+    bool entry = S_window == 1 && field_editable(list_cursor(), List.item);
+    if (entry) {
+      uint64_t t = sim().now_us();
+      for (size_t i = 1; i < digits.size(); ++i)
+        sim().schedule_keys(t + 10'000 + i * 100'000, std::string(1, digits[i]));
+      sim().schedule_keys(t + 10'000 + digits.size() * 100'000, enter ? "enter" : "esc");
+    }
+    key(Plain_keys, digits[0] == '0' ? sc::k0 : static_cast<uint8_t>(digits[0] - '0'));
+    return "typed " + digits + (enter ? "" : " (ESC)");
+  }
+
+  // INS, then the new note's pitch typed, as a user does: a note 0 is how a
+  // file writes a rest's neighbour, and one left sounding into a rest would
+  // come back from a save shortened.
+  std::string insert_and_name() {
+    if (Cur.level == 0) return "length";
+    key(Plain_keys, sc::kIns);
+    if (S_window != 1 || list_cursor()[0] != 0) return "INS";
+    while (List.item > kItemNote) key(Plain_keys, sc::kLeft);
+    uint8_t pitch = static_cast<uint8_t>(30 + rng_() % 60);
+    std::string digits = std::to_string(pitch);
+    uint64_t t = sim().now_us();
+    sim().schedule_keys(t + 10'000, std::string(1, digits[1]));
+    sim().schedule_keys(t + 110'000, "enter");
+    key(Plain_keys, static_cast<uint8_t>(digits[0] - '0'));
+    return "INS and pitch " + digits;
   }
 
   // f2 opens the name prompt and ESC closes it, through the main loop.
