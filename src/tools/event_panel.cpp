@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "score/shown_text.h"
+#include "screen/cell_text.h"
 #include "score/staff.h"
 #include "score/view.h"
 #include "screen/color.h"
@@ -33,7 +34,7 @@ void line(int row, int attr, const std::string& text) {
   con::textattr(attr);
   con::gotoxy(1, row);
   con::cputs(text.c_str());
-  for (int n = text_cells(text); n < kListWidth; ++n) con::putch(' ');
+  for (int n = text_cells(text.c_str()); n < kListWidth; ++n) con::putch(' ');
 }
 
 void frame() {
@@ -51,7 +52,7 @@ void frame() {
     }
   }
   std::string name = shown_text(Track_text[Ch], strnlen(Track_text[Ch], kTrackTextSize), width - 1);
-  con::gotoxy(kPanelLeft + width - text_cells(name), kPanelTop);
+  con::gotoxy(kPanelLeft + width - text_cells(name.c_str()), kPanelTop);
   con::cputs(name.c_str());
 }
 
