@@ -17,11 +17,13 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "mouse/instrument_names.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
+#include "score/marked_area.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
@@ -31,6 +33,7 @@
 #include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "tools/marks.h"
 
 namespace stepstaff {
 
@@ -138,6 +141,8 @@ void read_files() {
   read_config();
   remove_stale_save_files(".");
   mark("5 ");
+  // A refused instrument file is said before the selector covers the screen.
+  if (!load_first_ins()) platform::machine().delay_ms(1000);
   mark("6 ");
 }
 
@@ -154,6 +159,13 @@ void empty_song() {
   con::clrscr();
   con::window(1, 1, 80, 25);
   special_key(1, -2);
+}
+
+// A new or loaded song starts with no marked area and no marks.
+void song_loaded() {
+  area_reset();
+  init_mark();
+  goto_home();
 }
 
 void first_page() {
@@ -194,7 +206,9 @@ int main(int argc, char** argv) {
   No_room_report = no_room_message;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
-  Song_loaded = goto_home;
+  Song_loaded = song_loaded;
+  Area_column_on = marker_on;
+  Mark_on = mark_on_position;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);
@@ -210,6 +224,7 @@ int main(int argc, char** argv) {
   start_midi(opts);
   read_files();
   first_page();
+  init_mark();
   if (Mousef == 1) {
     MOUSE_XY(60, 70);
     MOUSE_CURSOL(1);
@@ -246,6 +261,8 @@ int main(int argc, char** argv) {
   Work_area = nullptr;
   mark("4 ");
   mark("5 ");
+  // A refused instrument file is said before the selector covers the screen.
+  if (!load_first_ins()) platform::machine().delay_ms(1000);
   mark("6 ");
   if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");

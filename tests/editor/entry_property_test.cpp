@@ -1,10 +1,9 @@
-// Long random runs of the entry commands, and of the event list's walk and
-// edits, into a full track and a full song block. After every command the editor still answers a key, the block walks
-// from start to end with no broken record, and the cursor stands on a record
-// of the page shown; every few commands a save loads back with the same
-// notes. Seeds are fixed, so a failure reproduces. The save goes to a folder
-// of this process's own, so the same test run from another build tree at the
-// same time cannot overwrite it.
+// Long random runs of the entry commands (in some runs with the area
+// commands, the marks, the control dialogs and the event list's walk and
+// edits) into a full track and a full song block. After every command the
+// editor still answers a key, the block walks from start to end with no
+// broken record, and the cursor stands on a record of the page shown; every few commands a save loads back with the same
+// notes. Seeds are fixed, so a failure reproduces.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,9 +23,12 @@
 #include "files/smf_reader.h"
 #include "files/song_save.h"
 #include "platform/keyboard.h"
+#include "score/marked_area.h"
+#include "score/staff.h"
 #include "song/record.h"
 #include "tools/event_list.h"
 #include "tools/event_rows.h"
+#include "tools/marks.h"
 #include "tools/record_field.h"
 
 namespace stepstaff::test {
@@ -60,10 +62,21 @@ void count_and_show_no_room() {
 }
 
 class EntryRun : public EditorTest {
+ public:
+  using EditorTest::append;
+  using EditorTest::new_song;
+  using EditorTest::cursor_at;
+  void run(unsigned seed);
+
  protected:
   void SetUp() override {
     EditorTest::SetUp();
     No_room_report = count_and_show_no_room;
+    Area_column_on = marker_on;
+    Mark_on = mark_on_position;
+    area_reset();
+    init_mark();
+    // The process id keeps runs from other build trees out of this folder.
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
@@ -71,6 +84,8 @@ class EntryRun : public EditorTest {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
+    Area_column_on = nullptr;
+    Mark_on = nullptr;
     std::filesystem::remove_all(dir_);
     EditorTest::TearDown();
   }
@@ -80,21 +95,8 @@ class EntryRun : public EditorTest {
 
   // One random entry command; its name for the failure message.
   std::string command() {
-    int pick = static_cast<int>(rng_() % 27);
+    int pick = static_cast<int>(rng_() % commands_);
     switch (pick) {
-      case 20: key(Plain_keys, sc::kHelp); return "HELP";
-      case 21: key(Plain_keys, sc::kUp); return "up";
-      case 22: key(Plain_keys, sc::kDown); return "down";
-      case 23:
-        if (!keeps_notes_apart(+1)) return "length";
-        key(Shift_keys, sc::kUp);
-        return "field up";
-      case 24:
-        if (makes_silent_note(-1) || !keeps_notes_apart(-1)) return "length";
-        key(Shift_keys, sc::kDown);
-        return "field down";
-      case 25: return typed_value();
-      case 26: return insert_and_name();
       case 0: case 1: case 2: {
         uint8_t n = static_cast<uint8_t>(rng_() % 128);
         if (n == MCTRL) ++n;
@@ -136,6 +138,27 @@ class EntryRun : public EditorTest {
       case 15: key(Shift_keys, rng_() % 2 ? 0x89 : 0x8A); return "level";
       case 16: key(Shift_keys, rng_() % 3 ? 0x83 : 0x82); return "track";
       case 17: key(Plain_keys, static_cast<uint8_t>(0x1D + rng_() % 3)); return "gate kind";
+      case 18: key(Grph_keys, sc::kS); return "area start";
+      case 19: key(Grph_keys, sc::kE); return "area end";
+      case 20: key(Grph_keys, sc::kC); return "area copy";
+      case 21: key(Grph_keys, sc::kDel); return "area delete";
+      case 22: key(Grph_keys, rng_() % 3 ? (rng_() % 2 ? sc::kU : sc::kD) : sc::kL); return "area octave or level";
+      case 23: key(Grph_keys, sc::kM); return "mark";
+      case 24: key(Grph_keys, rng_() % 2 ? sc::kLeft : sc::kRight); return "to a mark";
+      case 25: return control_dialog();
+      case 27: key(Plain_keys, sc::kHelp); return "HELP";
+      case 28: key(Plain_keys, sc::kUp); return "up";
+      case 29: key(Plain_keys, sc::kDown); return "down";
+      case 30:
+        if (!keeps_notes_apart(+1)) return "length";
+        key(Shift_keys, sc::kUp);
+        return "field up";
+      case 31:
+        if (makes_silent_note(-1) || !keeps_notes_apart(-1)) return "length";
+        key(Shift_keys, sc::kDown);
+        return "field down";
+      case 32: return typed_value();
+      case 33: return insert_and_name();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
   }
@@ -234,6 +257,23 @@ class EntryRun : public EditorTest {
     return "INS and pitch " + digits;
   }
 
+  // A CTRL dialog answered by typed keys: a record at the cursor.
+  std::string control_dialog() {
+    struct Dialog {
+      uint8_t key;
+      const char* answers;
+    };
+    static const Dialog kDialogs[] = {
+        {sc::kV, "type 100\\r\ntype \\r"},         {sc::kB, "type 9000\\r\ntype 3\\r"},
+        {sc::kT, "type 90\\r\ntype \\r"},          {sc::kE, "type 431000\\r\ntype \\r"},
+        {sc::kX, "key enter\ntype words\\r\ntype 6\\r"}, {sc::kW, "key down\nkey enter"},
+    };
+    const Dialog& d = kDialogs[rng_() % std::size(kDialogs)];
+    script(std::string("wait 20\n") + d.answers + "\n");
+    key(Ctrl_keys, d.key);
+    return std::string("CTRL dialog ") + d.answers;
+  }
+
   // f2 opens the name prompt and ESC closes it, through the main loop.
   ::testing::AssertionResult answers_a_key() {
     uint64_t t = sim().now_us();
@@ -263,7 +303,9 @@ class EntryRun : public EditorTest {
         return ::testing::AssertionFailure() << "track " << k << " too wide";
       while (p < end) {
         int n = size_of(p);
-        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0))
+        // Channel messages are kept with channel nibble 0 (A0h-E0h).
+        bool channel = p[0] >= 0xA0 && p[0] < 0xF0 && (p[0] & 0x0F) == 0;
+        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0 && !channel))
           return ::testing::AssertionFailure()
                  << "broken record in track " << k << " at " << (p - get_topcurd(k));
         p += n;
@@ -271,6 +313,28 @@ class EntryRun : public EditorTest {
       if (p != end) return ::testing::AssertionFailure() << "track " << k << " overruns its end";
     }
     if (*song_end() != kEndOfSong) return ::testing::AssertionFailure() << "no end of song";
+    return ::testing::AssertionSuccess();
+  }
+
+  static bool on_record(const uint8_t* p) {
+    if (p < CURD_TOP || p >= song_end()) return false;
+    int k = track_of(p);
+    const uint8_t* q = get_topcurd(k);
+    const uint8_t* end = end_of_track(k);
+    while (q < p && q < end) q += size_of(q);
+    return q == p;
+  }
+
+  // The area's ends and every mark stand on a record (or a track's end).
+  static ::testing::AssertionResult area_and_marks_on_records() {
+    if (!on_record(S_marker) || !on_record(E_marker))
+      return ::testing::AssertionFailure() << "an end of the marked area lies inside a record";
+    for (int i = 0; i < mark_count(); ++i)
+      if (!on_record(Marker_table[i].position))
+        return ::testing::AssertionFailure() << "mark " << Marker_table[i].number << " lies inside a record";
+    for (int i = 1; i < mark_count(); ++i)
+      if (Marker_table[i].position >= Marker_table[i - 1].position)
+        return ::testing::AssertionFailure() << "marks out of order";
     return ::testing::AssertionSuccess();
   }
 
@@ -331,7 +395,7 @@ class EntryRun : public EditorTest {
     return ::testing::AssertionSuccess();
   }
 
-  void run(unsigned seed) {
+  void run_commands(unsigned seed) {
     rng_.seed(seed);
     Refusals = 0;
     bool first_save = true;
@@ -341,6 +405,7 @@ class EntryRun : public EditorTest {
       ASSERT_FALSE(chord_open());
       ASSERT_TRUE(block_walks());
       ASSERT_TRUE(cursor_on_shown_page());
+      ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
       if (i % kSaveEvery == kSaveEvery - 1) {
         ASSERT_TRUE(save_loads_back(first_save));
@@ -350,31 +415,62 @@ class EntryRun : public EditorTest {
     EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
   }
 
+  // The area and mark commands take picks 18-24, the control dialogs 25,
+  // the event list's walk and edits 27-33, when they are in the run.
+  int commands_ = 20;
   std::mt19937 rng_;
   std::filesystem::path dir_;
 };
 
-TEST_F(EntryRun, IntoAFullTrack) {
-  new_song(kDefaultSongBlock);
+void full_track_runs(EntryRun& t, std::initializer_list<unsigned> seeds) {
+  t.new_song(kDefaultSongBlock);
+  init_mark();
   // Track 0 a few chords short of its limit.
   Bytes notes;
   long room = kMaxTrackBytes - 1 - kSetUpRecordBytes;
   for (long i = 0; i < room / 4 - 30; ++i) notes.insert(notes.end(), {60, 100, 16, 24});
-  append(0, notes);
-  cursor_at(0, 0);
-  for (unsigned seed : {5u, 6u}) {
-    run(seed);
-    if (HasFatalFailure()) return;
+  t.append(0, notes);
+  t.cursor_at(0, 0);
+  for (unsigned seed : seeds) {
+    t.run(seed);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
-TEST_F(EntryRun, IntoAFullSongBlock) {
-  for (unsigned seed : {3u, 4u}) {
-    new_song(17 + kSetUpRecordBytes + 400);
-    cursor_at(0, 0);
-    run(seed);
-    if (HasFatalFailure()) return;
+void full_block_runs(EntryRun& t, std::initializer_list<unsigned> seeds) {
+  for (unsigned seed : seeds) {
+    t.new_song(17 + kSetUpRecordBytes + 400);
+    init_mark();
+    t.cursor_at(0, 0);
+    t.run(seed);
+    if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+void EntryRun::run(unsigned seed) { run_commands(seed); }
+
+TEST_F(EntryRun, IntoAFullTrack) { full_track_runs(*this, {1u, 2u}); }
+
+TEST_F(EntryRun, IntoAFullSongBlock) { full_block_runs(*this, {3u, 4u}); }
+
+TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullTrack) {
+  commands_ = 27;
+  full_track_runs(*this, {5u});
+}
+
+TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullSongBlock) {
+  commands_ = 27;
+  full_block_runs(*this, {7u, 8u});
+}
+
+TEST_F(EntryRun, WithTheEventListIntoAFullTrack) {
+  commands_ = 34;
+  full_track_runs(*this, {5u, 6u});
+}
+
+TEST_F(EntryRun, WithTheEventListIntoAFullSongBlock) {
+  commands_ = 34;
+  full_block_runs(*this, {3u, 4u});
 }
 
 }  // namespace
