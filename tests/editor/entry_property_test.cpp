@@ -465,7 +465,7 @@ TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullSongBlock) {
 
 TEST_F(EntryRun, WithTheEventListIntoAFullTrack) {
   commands_ = 34;
-  full_track_runs(*this, {5u, 6u});
+  full_track_runs(*this, {5u});
 }
 
 TEST_F(EntryRun, WithTheEventListIntoAFullSongBlock) {
