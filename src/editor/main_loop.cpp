@@ -7,6 +7,7 @@
 #include "editor/midi_filter.h"
 #include "editor/midi_loss_report.h"
 #include "editor/navigation.h"
+#include "editor/sound_report.h"
 #include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
@@ -259,6 +260,7 @@ void loop_pass() {
   list_refresh();
   show_bar_and_tempo();
   midi_loss_report();
+  sound_report();
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.

@@ -63,6 +63,9 @@ int64_t monotonic_ns() {
 
 namespace {
 
+// Set on the timer thread while its handler runs.
+thread_local int64_t Handler_deadline = 0;
+
 // Long periods are slept in slices so that a stop or a mask is seen soon.
 constexpr int64_t kSliceNs = 50'000'000;
 
@@ -200,7 +203,11 @@ void TimerThread::fire(int64_t deadline) {
   }
   if (masked_ || !programmed_ || !h) return;
   current_deadline_ = deadline;
+  Handler_deadline = deadline;
   (*h)();
+  Handler_deadline = 0;
 }
+
+int64_t event_stamp_ns() { return Handler_deadline ? Handler_deadline : monotonic_ns(); }
 
 }  // namespace stepstaff::platform

@@ -45,6 +45,7 @@ TEST_F(SimScriptTest, BadLinesAreNamed) {
       {"press middle", "script line 1: 'press' needs left or right"},
       {"click left 1", "script line 1: 'click' needs left or right, X and Y"},
       {"shot", "script line 1: 'shot' needs a file name"},
+      {"audio", "script line 1: 'audio' needs a file name"},
       {"text   ", "script line 1: 'text' needs a file name"},
       {"quit now", "script line 1: 'quit' takes no arguments"},
       {"wait 10\n\v", "script line 2: control character 0x0B in the line"},
