@@ -84,9 +84,14 @@ void control_dialog(uint8_t) {
   F();
   redraw_after_dialog();
 }
-// A menu line whose command is not there yet: the key closes the menu and
-// does nothing.
-void not_yet(uint8_t) {}
+void repeat_end_key(uint8_t) {
+  repeat_write(Curd);
+  redraw_after_dialog();
+}
+void repeat_start_key(uint8_t) {
+  repeat_start_write(Curd);
+  redraw_after_dialog();
+}
 void jump_to_bar(uint8_t) { Loop.phrase_num = phrase_change(); }
 
 const KeyCommand kPlainTable[] = {
@@ -151,8 +156,8 @@ const KeyCommand kCtrlTable[] = {
     {sc::kT, control_dialog<tempo_write>, false, "T:Tempo"},
     {sc::kE, control_dialog<exclusive_write>, false, "E:Exclusive"},
     {sc::kX, control_dialog<text_write>, false, "X:teXt"},
-    {sc::kR, not_yet, false, "R:Repeat"},
-    {sc::kS, not_yet, false, "S:repeat Start"},
+    {sc::kR, repeat_end_key, false, "R:Repeat"},
+    {sc::kS, repeat_start_key, false, "S:repeat Start"},
     {sc::kKp9, reset_board},
 };
 

@@ -15,6 +15,10 @@ void ctrl_sw_write();
 void tempo_write();
 void exclusive_write();
 void text_write();
+// Toggle a repeat start at curd, and a repeat end after the time position
+// that starts at curd (its count asked for).
+void repeat_start_write(uint8_t* curd);
+void repeat_write(uint8_t* curd);
 
 // Longest text text_write takes.
 constexpr int kMaxTextChars = 99;

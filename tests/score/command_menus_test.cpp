@@ -136,18 +136,21 @@ TEST_F(CommandMenus, AListedLetterClosesTheMenuAndRunsItsCommand) {
 }
 
 TEST_F(CommandMenus, AfterACommandTheMenuComesBackWhileTheShiftKeyIsHeld) {
-  const std::vector<uint8_t> page = plane();
   const Bytes song = track_bytes(0);
-  // R's command is not there yet: its line closes the menu and does nothing.
-  script("down ctrl\nwait 300\nkey r\nwait 500\nup ctrl\n");
+  // S puts a repeat start in, and a second S takes it out again.
+  script("down ctrl\nwait 300\nkey s\nwait 500\nkey s\nwait 500\nup ctrl\n");
   until(450);
   EXPECT_EQ(Loop.dispatches, 1u);
   EXPECT_TRUE(menu_shown());
   EXPECT_EQ(line(13), name(Ctrl_menue[13]));
-  until(1500);
+  EXPECT_EQ(track_bytes(0).size(), song.size() + 4);
+  until(1300);
+  EXPECT_EQ(Loop.dispatches, 2u);
+  EXPECT_TRUE(menu_shown());
+  until(2500);
   EXPECT_FALSE(menu_shown());
   EXPECT_EQ(track_bytes(0), song);
-  EXPECT_EQ(plane(), page);
+  EXPECT_TRUE(page_is_as_drawn_afresh());
 }
 
 TEST_F(CommandMenus, AMenuGoesWhenAnotherShiftKeyJoinsOrTakesOver) {
