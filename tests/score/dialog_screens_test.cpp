@@ -4,6 +4,7 @@
 // of the source tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -75,6 +76,8 @@ TEST_F(DialogScreens, MenusAndValueDialogs) {
        5, "Tempo"},
       {"dialog-exclusive.png", "key ctrl+e\nwait 200\ntype 43107f\\r\nwait 600\ntype \\r\n", 2400, 6, 6, 60,
        3, 5, "Exclusive  with HEX input "},
+      {"dialog-repeat.png", "key ctrl+r\nwait 200\ntype 2\nwait 600\ntype \\r\n", 1300, 21, 6, 32, 3, 5,
+       "Repeat :How many times"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
@@ -90,6 +93,20 @@ TEST_F(DialogScreens, MenusAndValueDialogs) {
     });
     EXPECT_TRUE(looked);
   }
+}
+
+TEST_F(DialogScreens, RepeatMarksOnAPage) {
+  bool looked = false;
+  run("key ctrl+s\nwait 300\nkey right\nwait 300\nkey right\nwait 300\nkey ctrl+r\nwait 300\ntype 1\\r\n",
+      4000, [&] {
+        looked = true;
+        const Bytes b = track_bytes(0);
+        EXPECT_EQ(std::count(b.begin(), b.end(), uint8_t(0xF5)), 1);
+        EXPECT_EQ(std::count(b.begin(), b.end(), uint8_t(0xF4)), 1);
+        EXPECT_TRUE(page_is_as_drawn_afresh());
+        save("page-repeat-marks.png");
+      });
+  EXPECT_TRUE(looked);
 }
 
 TEST_F(DialogScreens, ListDialogs) {
