@@ -8,22 +8,32 @@
 
 namespace stepstaff {
 
+namespace {
+
+// A clock is Division / 24 ticks, which is seldom whole: the fraction is
+// carried from clock to clock (in 24ths of a tick), so the song keeps the
+// master's time over any length and a Division below 24 still advances.
+int Clock_share = 0;
+
+}  // namespace
+
+void reset_clock_share() {
+  platform::IrqGuard g;
+  Clock_share = 0;
+}
+
+int ticks_for_clock() {
+  const int division = Division > 0 ? Division : 1;
+  Clock_share += division;
+  const int ticks = Clock_share / 24;
+  Clock_share %= 24;
+  return ticks;
+}
+
+// Tick by tick, so every step keeps its remainder: an event is played at the
+// first clock at or after its time, and the next step counts from its time.
 void MIDI_CLOCK_IN() {
-  const int dt = Division / 24;
-  if (dt == 0) return;  // below 24 ticks a quarter a clock is less than a tick
-  for (int ch = 0; ch < 16; ++ch) {
-    PlayTrack& p = Play[ch];
-    if (!p.pointer) continue;
-    for (int i = 0; i < 8; ++i) {
-      if (p.gt[i] == 0) continue;
-      uint16_t before = p.gt[i];
-      p.gt[i] = static_cast<uint16_t>(before - dt);
-      if (p.gt[i] == 0 || p.gt[i] >= before) release_slot(p, ch, i);  // ended, or passed below 0
-    }
-    int32_t before = p.st;
-    p.st -= dt;
-    if (p.st <= 0 || p.st >= before) SOUND_IN(ch);
-  }
+  for (int n = ticks_for_clock(); n > 0; --n) play_tick();
 }
 
 void MIDI_CLOCK_INT(uint8_t byte) {

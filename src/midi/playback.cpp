@@ -222,6 +222,16 @@ void SOUND_IN(int ch) {
   p.tonty += static_cast<uint32_t>(wait);
 }
 
+void play_tick() {
+  for (int ch = 0; ch < 16; ++ch) {
+    PlayTrack& p = Play[ch];
+    if (!p.pointer) continue;
+    for (int i = 0; i < 8; ++i)
+      if (p.gt[i] != 0 && --p.gt[i] == 0) release_slot(p, ch, i);
+    if (--p.st == 0) SOUND_IN(ch);
+  }
+}
+
 void TIMER_INT() {
   platform::IrqGuard g;
   carry_fraction();
@@ -231,13 +241,7 @@ void TIMER_INT() {
       CLOCK_COUNT = TCK;
       MIDI_WRITE(midi_byte::kTimingClock);
     }
-    for (int ch = 0; ch < 16; ++ch) {
-      PlayTrack& p = Play[ch];
-      if (!p.pointer) continue;
-      for (int i = 0; i < 8; ++i)
-        if (p.gt[i] != 0 && --p.gt[i] == 0) release_slot(p, ch, i);
-      if (--p.st == 0) SOUND_IN(ch);
-    }
+    play_tick();
   }
   midi_flush();
 }
@@ -296,6 +300,7 @@ void play(int mode) {
     timer.set_masked(false);
     timer_owned = true;
   } else {
+    reset_clock_share();
     Midi_clock_int = MIDI_CLOCK_INT;  // incoming clock paces playback
     SET_MIDI_CLOCK_INT();
   }

@@ -59,6 +59,8 @@ void all_off();
 // call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
+// One tick of every playing track: gates run down, due records play.
+void play_tick();
 // Whatever handler owns the timer calls this once a period: the period's
 // fraction of a clock count is carried, so the tempo keeps exact on average.
 void carry_timer_fraction();

@@ -322,6 +322,70 @@ TEST_F(PlaybackTest, IncomingClockAdvancesSlavePlaybackByDivisionOver24Ticks) {
   EXPECT_EQ(times(62, true).size(), 1u);
 }
 
+// Clocks from a master at 120 beats a minute, one every 500,000 / 24 us
+// counted from t0, for clock numbers first to last.
+void master_clocks(platform::SimMachine& sim, uint64_t t0, int first, int last) {
+  for (int k = first; k <= last; ++k) {
+    const uint64_t at = t0 + uint64_t(k) * 500000 / 24;
+    if (at > sim.now_us()) sim.advance_us(at - sim.now_us());
+    sim.inject_midi({0xF8});
+  }
+}
+
+TEST_F(PlaybackTest, SlavePlaybackKeepsEveryStepsRemainderOverALongSong) {
+  // Steps that are no multiple of a clock's 20 ticks, for 64 bars of 4/4.
+  Division = 480;
+  const int32_t steps[] = {7, 13, 30};
+  const uint8_t pitch[] = {60, 62, 64};
+  const uint32_t song_ticks = 64 * 4 * 480;
+  std::vector<uint32_t> on_tick[3];
+  uint32_t t = 0;
+  for (int i = 0; t + 30 < song_ticks; ++i) {
+    note(0, pitch[i % 3], 100, 3, steps[i % 3]);
+    on_tick[i % 3].push_back(t);
+    t += uint32_t(steps[i % 3]);
+  }
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  sim().clear_midi_log();
+  const uint64_t t0 = sim().now_us();
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), t0, 1, int(song_ticks / 20) + 1);
+  const double clock_us = 500000.0 / 24;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(steps[k]);
+    const auto played = times(pitch[k], true);
+    ASSERT_EQ(played.size(), on_tick[k].size());
+    for (size_t i = 0; i < played.size(); ++i) {
+      const double ideal = double(t0) + on_tick[k][i] * 500000.0 / 480;
+      const double late = double(played[i]) - ideal;
+      // Played at the first clock at or after its time, never a clock later.
+      ASSERT_GE(late, -1.0) << i;
+      ASSERT_LT(late, clock_us + 1.0) << i;
+    }
+  }
+}
+
+TEST_F(PlaybackTest, SlavePlaybackBelow24TicksAQuarterPlaysToTheEnd) {
+  Division = 12;  // a tick every second clock
+  for (int i = 0; i < 8; ++i) note(0, uint8_t(60 + i), 100, 2, 3);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  sim().clear_midi_log();
+  const uint64_t t0 = sim().now_us();
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), t0, 1, 2 * 8 * 3 + 2 * 12 * 10 + 2);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const auto on = times(uint8_t(60 + i), true);
+    ASSERT_EQ(on.size(), 1u);
+    // Note i is due at tick 3i, which the clock 6i reaches.
+    EXPECT_EQ(on[0], t0 + uint64_t(6 * i) * 500000 / 24);
+    EXPECT_EQ(times(uint8_t(60 + i), false).size(), 1u);
+  }
+  EXPECT_EQ(Play[0].pointer.load(), nullptr);  // the track has ended
+}
+
 TEST_F(PlaybackTest, StopFromTheMasterReachesTheMainLoopAndGivesTheLineBack) {
   note(0, 60, 100, 0, 96);
   for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
