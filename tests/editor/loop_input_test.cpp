@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -216,6 +217,123 @@ TEST_F(LoopInput, DuringInternalPlaybackTheMidiInputIsOff) {
   const std::vector<uint8_t> out = sent();
   const std::vector<uint8_t> change{0xC1, 0x0B};
   EXPECT_EQ(std::search(out.begin(), out.end(), change.begin(), change.end()), out.end());
+}
+
+// ---- external sync ---------------------------------------------------------
+
+std::string clocks(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "midi F8\nwait 20\n";
+  return s;
+}
+
+size_t count_of(const std::vector<uint8_t>& out, uint8_t b) {
+  return size_t(std::count(out.begin(), out.end(), b));
+}
+
+bool holds(const std::vector<uint8_t>& out, const std::vector<uint8_t>& part) {
+  return std::search(out.begin(), out.end(), part.begin(), part.end()) != out.end();
+}
+
+TEST_F(LoopInput, AMasterStopSilencesEveryChannelAndGivesTheKeyboardBack) {
+  quarters(0, 40);
+  script("wait 100\nmidi FA\nwait 200\n" + clocks(10) + "midi FC\nwait 400\n");
+  ASSERT_TRUE(passes_until(400));
+  ASSERT_EQ(AUTOPLAYF, 4);
+  ASSERT_TRUE(passes_until(1200));
+  EXPECT_EQ(AUTOPLAYF, 0);
+  const std::vector<uint8_t> out = sent();
+  for (int n = 0; n < 16; ++n) {
+    EXPECT_TRUE(holds(out, {uint8_t(0xC0 + n)})) << "program change " << n;
+    EXPECT_TRUE(holds(out, {uint8_t(0xB0 + n), 123, 0})) << "all notes off " << n;
+  }
+  const size_t before = track_bytes(0).size();
+  script("midi 90 3C 40\nwait 100\nmidi 80 3C 00\nwait 300\n");
+  ASSERT_TRUE(passes_until(2000));
+  EXPECT_EQ(track_bytes(0).size(), before + 4) << "the keyboard enters a note again";
+}
+
+TEST_F(LoopInput, StartAndContinueAreIgnoredWhilePlayingOrAsMaster) {
+  struct Case {
+    const char* name;
+    int sync;
+    const char* keys;
+    int mode;  // AUTOPLAYF afterwards
+  } cases[] = {
+      {"start while the song plays", -2, "key f6\nwait 300\nmidi FA\nwait 300\n", 1},
+      {"continue while the song plays", -2, "key f6\nwait 300\nmidi FB\nwait 300\n", 1},
+      {"stop while the song plays", -2, "key f6\nwait 300\nmidi FC\nwait 300\n", 1},
+      {"start as master", 1, "midi FA\nwait 300\n", 0},
+      {"continue as master", 1, "midi FB\nwait 300\n", 0},
+      {"start while stopped", -2, "midi FA\nwait 300\n", 4},
+      {"continue while stopped", -2, "midi FB\nwait 300\n", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    quarters(0, 40);
+    SYNC = c.sync;
+    script(std::string("wait 100\n") + c.keys);
+    ASSERT_TRUE(passes_until(900));
+    EXPECT_EQ(AUTOPLAYF, c.mode);
+    SYNC = -2;
+  }
+}
+
+TEST_F(LoopInput, TheTempoKeysDoNothingWhileSlaved) {
+  quarters(0, 40);
+  const uint32_t tempo = Tempo;
+  script("wait 100\nmidi FA\nwait 300\nkey shift+f6\nwait 300\nkey shift+f7\nwait 300\n");
+  ASSERT_TRUE(passes_until(1300));
+  EXPECT_EQ(AUTOPLAYF, 4);
+  EXPECT_EQ(Tempo, tempo);
+}
+
+TEST_F(LoopInput, ContinueAfterAMasterStopResumesWhereItStoppedWithItsRepeatCounts) {
+  append(0, {0xF5, 0x01, 0x00, 0x00});
+  quarters(0, 2);
+  append(0, {0xF4, 0x03, 0x03, 0x00});
+  quarters(0, 4);
+  const int clocks_per_quarter = 24;
+  // Three quarters in: the section has played once and once more half way.
+  script("wait 100\nmidi FA\nwait 200\n" + clocks(3 * clocks_per_quarter) + "midi FC\nwait 400\n");
+  ASSERT_TRUE(passes_until(2500));
+  ASSERT_EQ(AUTOPLAYF, 0);
+  uint8_t* const stopped_at = Play[0].pointer;
+  const uint8_t remaining = *(end_of_track(0) - 16 - 2);
+  ASSERT_NE(stopped_at, nullptr);
+  EXPECT_EQ(remaining, 2) << "one jump back taken";
+  script("midi FB\nwait 300\n");
+  ASSERT_TRUE(passes_until(3000));
+  EXPECT_EQ(AUTOPLAYF, 5);
+  EXPECT_EQ(Play[0].pointer.load(), stopped_at);
+  EXPECT_EQ(*(end_of_track(0) - 16 - 2), remaining);
+}
+
+TEST_F(LoopInput, AsMasterPlaybackSendsStartClocksStopAndContinue) {
+  quarters(0, 40);
+  SYNC = 1;
+  script("wait 100\nkey f6\nwait 1000\nkey f6\nwait 300\nkey f7\nwait 500\nkey f7\nwait 300\n"
+         "key f8\nwait 300\nkey f8\nwait 300\n");
+  ASSERT_TRUE(passes_until(6000));
+  SYNC = -2;
+  const std::vector<uint8_t> out = sent();
+  EXPECT_EQ(count_of(out, 0xFA), 1u);  // the current track alone sends no Start
+  EXPECT_EQ(count_of(out, 0xFB), 1u);
+  EXPECT_EQ(count_of(out, 0xFC), 3u);
+  // Between Start and the first Stop, a clock every Division / 24 ticks.
+  const auto& log = sim().midi_log();
+  uint64_t t_start = 0, t_stop = 0;
+  int clocks_sent = 0;
+  for (const auto& b : log) {
+    if (b.byte == 0xFA) t_start = b.us;
+    if (b.byte == 0xF8 && t_start && !t_stop) ++clocks_sent;
+    if (b.byte == 0xFC && !t_stop) t_stop = b.us;
+  }
+  ASSERT_LT(t_start, t_stop);
+  const double expected = double(t_stop - t_start) * 24 / Tempo;
+  EXPECT_NEAR(clocks_sent, expected, 1.5);
 }
 
 }  // namespace
