@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -156,15 +157,11 @@ void JackMidiDevice::report_lost() {
 
 void JackMidiDevice::reader_loop() {
   std::vector<char> chunk(4096);
+  // Every reason to look posts the semaphore (input, the server's loss,
+  // close), so the thread sleeps until one comes.
   while (!stop_) {
-    timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_nsec += 100 * 1000 * 1000;
-    if (until.tv_nsec >= 1000000000) {
-      until.tv_sec += 1;
-      until.tv_nsec -= 1000000000;
+    while (sem_wait(&wake_) != 0 && errno == EINTR) {
     }
-    sem_timedwait(&wake_, &until);
     if (lost_) report_lost();
     while (size_t n = jack_ringbuffer_read(from_jack_, chunk.data(), chunk.size()))
       for (size_t i = 0; i < n; ++i) deliver(static_cast<uint8_t>(chunk[i]));
