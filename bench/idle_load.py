@@ -55,11 +55,14 @@ def cpu_seconds(pid):
 
 
 def rss_kb(pid):
+    """VmRSS and its parts (anonymous, file, shared memory) in kB."""
+    parts = {}
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+            for key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                if line.startswith(key + ":"):
+                    parts[key] = int(line.split()[1])
+    return parts
 
 
 def thread_count(pid):
@@ -89,6 +92,7 @@ def main():
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--bin", default=os.path.join(ROOT, "build/release/stepstaff"))
     ap.add_argument("--label", default="")
+    ap.add_argument("--shot", help="a PNG of the screen after the sample")
     ap.add_argument("--out", default=os.path.join(ROOT, "bench/results",
                                                   "idle_load-%s.txt" % datetime.date.today().isoformat()))
     a = ap.parse_args()
@@ -122,11 +126,18 @@ def main():
                                 stderr=open(os.path.join(work, "stepstaff.log"), "w"))
         procs.append(prog)
         time.sleep(a.settle)
-        xdo = lambda *keys: subprocess.run(["xdotool", "search", "--sync", "--pid", str(prog.pid), "windowfocus",
-                                            "--sync", "key", "--delay", "300", *keys], env=env,
-                                           capture_output=True, timeout=30)
+        found = subprocess.run(["xdotool", "search", "--sync", "--pid", str(prog.pid)], env=env,
+                               capture_output=True, text=True, timeout=30).stdout.split()
+        if not found:
+            raise SystemExit("no window of stepstaff's found")
+
+        def xdo(*keys):
+            subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=env, check=True, timeout=30)
+            for k in keys:
+                subprocess.run(["xdotool", "key", k], env=env, check=True, timeout=30)
+                time.sleep(0.3)
         if a.play:
-            xdo("Return")  # the selector's first file
+            xdo("Down", "Down", "Return")  # the selector lists new_file, . and .. first
             time.sleep(a.settle)
             xdo("F6")
             time.sleep(1)
@@ -143,15 +154,22 @@ def main():
         c1 = cpu_seconds(prog.pid)
         t1 = time.monotonic()
         rss = rss_kb(prog.pid)
+        if a.shot:
+            sys.path.insert(0, os.path.join(ROOT, "tests/e2e"))
+            import real_images
+            xwd = os.path.join(work, "shot.xwd")
+            subprocess.run("xwd -root -display %s > %s" % (display, xwd), shell=True, env=env)
+            real_images.write_png(real_images.read_xwd(xwd), a.shot)
         threads = thread_count(prog.pid)
         span = t1 - t0
         load = open("/proc/loadavg").read().split()[:3]
         what = ("playing %s" % os.path.basename(a.play)) if a.play else "idle, editor open"
         line = ("%s %s%s%s: %.1f wake-ups/s (context switches of all threads), CPU %.2f %% of a core, "
-                "RSS %.1f MB, %d threads; %.0f s sampled; load average %s (other builds share this machine)"
+                "RSS %.1f MB (anonymous %.1f, files %.1f, shared memory %.1f), %d threads; %.0f s sampled; load average %s (other builds share this machine)"
                 % (datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), a.label + " " if a.label else "", what,
                    ", JACK dummy server 256 frames" if a.jack else ", no MIDI", (s1 - s0) / span,
-                   100 * (c1 - c0) / span, rss / 1024, threads, span, " ".join(load)))
+                   100 * (c1 - c0) / span, rss.get("VmRSS", 0) / 1024, rss.get("RssAnon", 0) / 1024,
+                   rss.get("RssFile", 0) / 1024, rss.get("RssShmem", 0) / 1024, threads, span, " ".join(load)))
         print(line)
         busy = {k: v - per0.get(k, 0) for k, v in per.items() if v - per0.get(k, 0) > 0}
         detail = "  per thread over the sample: " + ", ".join("%s %d" % kv for kv in sorted(busy.items()))
