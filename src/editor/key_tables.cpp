@@ -14,10 +14,12 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
+#include "score/marked_area.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"
+#include "tools/marks.h"
 
 namespace stepstaff {
 
@@ -120,9 +122,19 @@ const KeyCommand kCtrlTable[] = {
 };
 
 const KeyCommand kGrphTable[] = {
+    {sc::kS, run<start_mark_key>, false, "S:set Start_marker"},
+    {sc::kE, run<end_mark_key>, false, "E:set End_marker"},
+    {sc::kC, run<copy_key>, false, "C:Copy marker_area"},
+    {sc::kU, run<octave_up_key>, false, "U:octave_Up marker_area"},
+    {sc::kD, run<octave_down_key>, false, "D:octave_Down marker_area"},
+    {sc::kL, run<level_key>, false, "L:Level_change"},
+    {sc::kDel, run<delete_area_key>, false, "DEL:delete maker_area"},
     {sc::kO, run<set_config>, false, "O:set shift_key"},
     {sc::kJ, jump_to_bar, false, "J:phrase Jump"},
     {sc::kQ, quit, true, "Q:Quit"},
+    {sc::kM, run<mark_key>},
+    {sc::kLeft, run<previous_mark_key>},
+    {sc::kRight, run<next_mark_key>},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
+#include "score/marked_area.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
@@ -31,6 +32,7 @@
 #include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "tools/marks.h"
 
 namespace stepstaff {
 
@@ -156,6 +158,13 @@ void empty_song() {
   special_key(1, -2);
 }
 
+// A new or loaded song starts with no marked area and no marks.
+void song_loaded() {
+  area_reset();
+  init_mark();
+  goto_home();
+}
+
 void first_page() {
   Width = page_width();
   reset_template();
@@ -194,7 +203,9 @@ int main(int argc, char** argv) {
   No_room_report = no_room_message;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
-  Song_loaded = goto_home;
+  Song_loaded = song_loaded;
+  Area_column_on = marker_on;
+  Mark_on = mark_on_position;
   if (argc - 1 > kMaxArguments) {
     parting_message("too match argument");
     platform::machine().exit_program(0);
@@ -210,6 +221,7 @@ int main(int argc, char** argv) {
   start_midi(opts);
   read_files();
   first_page();
+  init_mark();
   if (Mousef == 1) {
     MOUSE_XY(60, 70);
     MOUSE_CURSOL(1);

@@ -7,6 +7,7 @@
 
 #include "files/song_save.h"
 #include "score/shown_text.h"
+#include "screen/cell_text.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/color.h"
@@ -111,7 +112,7 @@ std::string message_text(const char* text) {
 
 // As wide as the text needs, from the name dialog's width up to the screen's.
 TWINDOW message_window(const std::string& s) {
-  int inner = std::clamp(text_cells(s), kNameWindow.x_width - 2, 76);
+  int inner = std::clamp(text_cells(s.c_str()), kNameWindow.x_width - 2, 76);
   std::vector<std::string> rows = wrap(s, static_cast<size_t>(inner));
   int width = inner + 2;
   int x = std::min<int>(kNameWindow.x_base, 80 - width);

@@ -2,6 +2,7 @@
 // 16-entry analog palette, an 80 x 25 text plane laid over it, and the mouse
 // cursor sprite on top. Both machines show it; compose() makes the picture.
 #pragma once
+#include <string>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -104,5 +105,7 @@ const Glyph* find_glyph(char32_t ch);
 bool font_loaded(const char** message = nullptr);
 // Width in text cells of ch as the text screen shows it (1 or 2).
 int char_cells(char32_t ch);
+// ch appended to out as UTF-8.
+void append_utf8(std::string& out, char32_t ch);
 
 }  // namespace stepstaff::platform

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/cell_text.h"
+
 namespace stepstaff {
 
 namespace {
@@ -52,52 +54,12 @@ std::string from_shift_jis(const std::string& s) {
   return out;
 }
 
-uint32_t code_point(const uint8_t* s, size_t n) {
-  if (n == 1) return s[0];
-  uint32_t c = s[0] & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i) c = (c << 6) | (s[i] & 0x3F);
-  return c;
-}
-
-bool full_width(uint32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
-}
-
 }  // namespace
-
-int text_cells(const std::string& utf8) {
-  const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
-  int cells = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    size_t n = sequence_length(p + i, utf8.size() - i);
-    if (n == 0) n = 1;
-    cells += full_width(code_point(p + i, n)) ? 2 : 1;
-    i += n;
-  }
-  return cells;
-}
 
 std::string shown_text(const char* bytes, size_t len, int cells) {
   std::string s(bytes, len);
   if (!valid_utf8(s)) s = from_shift_jis(s);
-  std::string out;
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int used = 0;
-  for (size_t i = 0; i < s.size();) {
-    size_t n = sequence_length(p + i, s.size() - i);
-    if (n == 0) n = 1;
-    uint32_t c = code_point(p + i, n);
-    int w = full_width(c) ? 2 : 1;
-    if (used + w > cells) break;
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) out.push_back('?');
-    else out.append(s, i, n);
-    used += w;
-    i += n;
-  }
-  return out;
+  return fit_cells(s.c_str(), cells, 0);
 }
 
 }  // namespace stepstaff

@@ -10,7 +10,4 @@ namespace stepstaff {
 // and the result is cut to at most cells text cells (full-width = 2).
 std::string shown_text(const char* bytes, size_t len, int cells);
 
-// Text cells the UTF-8 text takes.
-int text_cells(const std::string& utf8);
-
 }  // namespace stepstaff

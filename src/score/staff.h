@@ -54,7 +54,8 @@ constexpr int kMaxChord = 15;
 
 // Drawing that belongs to other modules, called when set: the mouse guides
 // (after the page or margins are cleared, while the mouse is in use), the
-// marked-area column and a numbered mark on a record.
+// marked-area column, and the numbered mark standing on a record of the time
+// position that begins at curd (or on curd, the end of the track).
 extern void (*Mouse_guides_redraw)();
 extern void (*Area_column_on)(long xn);
 extern void (*Mark_on)(long xn, const uint8_t* curd);

@@ -69,6 +69,7 @@ void list_out(long xn, uint8_t* curd) {
   phrase_on();
   if (!curd) return;
   while (xn < Width) {
+    uint8_t* first = curd;  // a mark may stand on any record of the position
     if (*curd == kRepeatEnd) {
       repeat_on(xn);
       curd += size_of(curd);
@@ -79,6 +80,7 @@ void list_out(long xn, uint8_t* curd) {
     }
     if (*curd == kEndOfTrack) {
       if (REALTIMEF == -2) put_eof(xn);
+      if (Mark_on) Mark_on(xn, first);
       return;
     }
     // Labels stack upwards; one that ends the position stays for the read
@@ -90,7 +92,7 @@ void list_out(long xn, uint8_t* curd) {
     }
     if (*curd == kEndOfTrack) continue;
     if (in_marked_area(curd) && Area_column_on) Area_column_on(xn);
-    if (Mark_on) Mark_on(xn, curd);
+    if (Mark_on) Mark_on(xn, first);
 
     Chord chord;
     ONP last;

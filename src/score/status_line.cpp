@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "score/glyphs.h"
 #include "score/shown_text.h"
+#include "screen/cell_text.h"
 #include "score/staff.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
@@ -112,7 +113,7 @@ void saved_report(const char* file_name) {
   std::string saved = "saved " + shown_text(file_name, std::strlen(file_name), kNameWidth);
   std::string name = shown_text(Name, strnlen(Name, kNameSize), kNameWidth);
   std::string text = name.empty() ? saved : name + "  " + saved;
-  if (text_cells(text) > kNameWidth) text = saved;
+  if (text_cells(text.c_str()) > kNameWidth) text = saved;
   con::cputs(shown_text(text.c_str(), text.size(), kNameWidth).c_str());
 }
 

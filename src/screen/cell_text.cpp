@@ -27,24 +27,6 @@ Char next_char(const unsigned char* s) {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // Walks text's printable characters: f(code, cells) returns false to stop.
 template <typename F>
 void each_char(const char* text, F f) {
@@ -62,7 +44,7 @@ void each_char(const char* text, F f) {
 std::string printable_text(const char* text) {
   std::string out;
   each_char(text, [&](char32_t c, int) {
-    append_utf8(out, c);
+    platform::append_utf8(out, c);
     return true;
   });
   return out;
@@ -84,7 +66,7 @@ std::string fit_cells(const char* text, int cells, char cut_mark) {
   int used = 0;
   each_char(text, [&](char32_t c, int w) {
     if (used + w > room) return false;
-    append_utf8(out, c);
+    platform::append_utf8(out, c);
     used += w;
     return true;
   });

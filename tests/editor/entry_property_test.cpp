@@ -4,6 +4,7 @@
 // of the page shown; every few commands a save loads back with the same
 // notes. Seeds are fixed, so a failure reproduces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +22,10 @@
 #include "files/smf_reader.h"
 #include "files/song_save.h"
 #include "platform/keyboard.h"
+#include "score/marked_area.h"
+#include "score/staff.h"
 #include "song/record.h"
+#include "tools/marks.h"
 
 namespace stepstaff::test {
 namespace {
@@ -54,16 +58,29 @@ void count_and_show_no_room() {
 }
 
 class EntryRun : public EditorTest {
+ public:
+  using EditorTest::append;
+  using EditorTest::new_song;
+  using EditorTest::cursor_at;
+  void run(unsigned seed);
+
  protected:
   void SetUp() override {
     EditorTest::SetUp();
     No_room_report = count_and_show_no_room;
+    Area_column_on = marker_on;
+    Mark_on = mark_on_position;
+    area_reset();
+    init_mark();
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
+    Area_column_on = nullptr;
+    Mark_on = nullptr;
     std::filesystem::remove_all(dir_);
     EditorTest::TearDown();
   }
@@ -73,7 +90,7 @@ class EntryRun : public EditorTest {
 
   // One random entry command; its name for the failure message.
   std::string command() {
-    int pick = static_cast<int>(rng_() % 20);
+    int pick = static_cast<int>(rng_() % commands_);
     switch (pick) {
       case 0: case 1: case 2: {
         uint8_t n = static_cast<uint8_t>(rng_() % 128);
@@ -113,6 +130,13 @@ class EntryRun : public EditorTest {
       case 15: key(Shift_keys, rng_() % 2 ? 0x89 : 0x8A); return "level";
       case 16: key(Shift_keys, rng_() % 3 ? 0x83 : 0x82); return "track";
       case 17: key(Plain_keys, static_cast<uint8_t>(0x1D + rng_() % 3)); return "gate kind";
+      case 18: key(Grph_keys, sc::kS); return "area start";
+      case 19: key(Grph_keys, sc::kE); return "area end";
+      case 20: key(Grph_keys, sc::kC); return "area copy";
+      case 21: key(Grph_keys, sc::kDel); return "area delete";
+      case 22: key(Grph_keys, rng_() % 3 ? (rng_() % 2 ? sc::kU : sc::kD) : sc::kL); return "area octave or level";
+      case 23: key(Grph_keys, sc::kM); return "mark";
+      case 24: key(Grph_keys, rng_() % 2 ? sc::kLeft : sc::kRight); return "to a mark";
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
   }
@@ -154,6 +178,28 @@ class EntryRun : public EditorTest {
       if (p != end) return ::testing::AssertionFailure() << "track " << k << " overruns its end";
     }
     if (*song_end() != kEndOfSong) return ::testing::AssertionFailure() << "no end of song";
+    return ::testing::AssertionSuccess();
+  }
+
+  static bool on_record(const uint8_t* p) {
+    if (p < CURD_TOP || p >= song_end()) return false;
+    int k = track_of(p);
+    const uint8_t* q = get_topcurd(k);
+    const uint8_t* end = end_of_track(k);
+    while (q < p && q < end) q += size_of(q);
+    return q == p;
+  }
+
+  // The area's ends and every mark stand on a record (or a track's end).
+  static ::testing::AssertionResult area_and_marks_on_records() {
+    if (!on_record(S_marker) || !on_record(E_marker))
+      return ::testing::AssertionFailure() << "an end of the marked area lies inside a record";
+    for (int i = 0; i < mark_count(); ++i)
+      if (!on_record(Marker_table[i].position))
+        return ::testing::AssertionFailure() << "mark " << Marker_table[i].number << " lies inside a record";
+    for (int i = 1; i < mark_count(); ++i)
+      if (Marker_table[i].position >= Marker_table[i - 1].position)
+        return ::testing::AssertionFailure() << "marks out of order";
     return ::testing::AssertionSuccess();
   }
 
@@ -214,7 +260,7 @@ class EntryRun : public EditorTest {
     return ::testing::AssertionSuccess();
   }
 
-  void run(unsigned seed) {
+  void run_commands(unsigned seed) {
     rng_.seed(seed);
     Refusals = 0;
     bool first_save = true;
@@ -224,6 +270,7 @@ class EntryRun : public EditorTest {
       ASSERT_FALSE(chord_open());
       ASSERT_TRUE(block_walks());
       ASSERT_TRUE(cursor_on_shown_page());
+      ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
       if (i % kSaveEvery == kSaveEvery - 1) {
         ASSERT_TRUE(save_loads_back(first_save));
@@ -233,31 +280,51 @@ class EntryRun : public EditorTest {
     EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
   }
 
+  // The area and mark commands take picks 18-24 when they are in the run.
+  int commands_ = 20;
   std::mt19937 rng_;
   std::filesystem::path dir_;
 };
 
-TEST_F(EntryRun, IntoAFullTrack) {
-  new_song(kDefaultSongBlock);
+void full_track_runs(EntryRun& t, std::initializer_list<unsigned> seeds) {
+  t.new_song(kDefaultSongBlock);
+  init_mark();
   // Track 0 a few chords short of its limit.
   Bytes notes;
   long room = kMaxTrackBytes - 1 - kSetUpRecordBytes;
   for (long i = 0; i < room / 4 - 30; ++i) notes.insert(notes.end(), {60, 100, 16, 24});
-  append(0, notes);
-  cursor_at(0, 0);
-  for (unsigned seed : {1u, 2u}) {
-    run(seed);
-    if (HasFatalFailure()) return;
+  t.append(0, notes);
+  t.cursor_at(0, 0);
+  for (unsigned seed : seeds) {
+    t.run(seed);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
-TEST_F(EntryRun, IntoAFullSongBlock) {
-  for (unsigned seed : {3u, 4u}) {
-    new_song(17 + kSetUpRecordBytes + 400);
-    cursor_at(0, 0);
-    run(seed);
-    if (HasFatalFailure()) return;
+void full_block_runs(EntryRun& t, std::initializer_list<unsigned> seeds) {
+  for (unsigned seed : seeds) {
+    t.new_song(17 + kSetUpRecordBytes + 400);
+    init_mark();
+    t.cursor_at(0, 0);
+    t.run(seed);
+    if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+void EntryRun::run(unsigned seed) { run_commands(seed); }
+
+TEST_F(EntryRun, IntoAFullTrack) { full_track_runs(*this, {1u, 2u}); }
+
+TEST_F(EntryRun, IntoAFullSongBlock) { full_block_runs(*this, {3u, 4u}); }
+
+TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullTrack) {
+  commands_ = 27;
+  full_track_runs(*this, {5u});
+}
+
+TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullSongBlock) {
+  commands_ = 27;
+  full_block_runs(*this, {7u, 8u});
 }
 
 }  // namespace

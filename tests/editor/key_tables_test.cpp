@@ -129,6 +129,8 @@ TEST(KeyTables, KeysAreFoundByTheirNamedScanCodes) {
       {&Plain_keys, sc::kZ},   {&Plain_keys, sc::kSlash}, {&Plain_keys, sc::kF1},
       {&Plain_keys, sc::kF8},  {&Shift_keys, sc::shifted_f(1)}, {&Shift_keys, sc::shifted_f(9)},
       {&Ctrl_keys, sc::kKp9},  {&Grph_keys, sc::kQ},     {&Grph_keys, sc::kJ},
+      {&Grph_keys, sc::kS},    {&Grph_keys, sc::kDel},   {&Grph_keys, sc::kM},
+      {&Grph_keys, sc::kLeft}, {&Grph_keys, sc::kRight},
   };
   for (const Case& c : cases) EXPECT_NE(find_key(*c.table, c.key), nullptr) << int(c.key);
   EXPECT_EQ(sc::shifted_f(1), 0x82);

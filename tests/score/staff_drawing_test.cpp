@@ -337,7 +337,8 @@ TEST_F(StaffDrawing, OtherModulesDrawingIsCalledInItsPlace) {
   Mouse_guides_redraw = [] { ++guide_calls; };
   draw();
   EXPECT_EQ(area_calls, std::vector<long>{24});
-  EXPECT_EQ(mark_calls, (std::vector<long>{0, 24, 48}));
+  // Marks are asked for at every time position and at the end of the track.
+  EXPECT_EQ(mark_calls, (std::vector<long>{0, 24, 48, 72}));
   new_page();
   header(1);
   EXPECT_EQ(guide_calls, 0);  // no mouse
