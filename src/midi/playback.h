@@ -59,6 +59,10 @@ void all_off();
 // call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
+// Timer periods after this one that will only count down (no tick that
+// sends, starts or ends anything, and no change of the count); 0 when
+// unsure.
+uint64_t quiet_periods();
 // The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
 // in full (the timer takes 32 bits).
 uint32_t timer_count(uint32_t tempo, int division, int priscall);

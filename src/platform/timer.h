@@ -17,6 +17,12 @@ class IntervalTimer {
   virtual void set_count(uint32_t count) = 0;
   virtual void set_masked(bool masked) = 0;
   virtual bool masked() const = 0;
+  // Told after each call of the handler (under the interrupt lock): how many
+  // of the following periods will only count, sending nothing and writing no
+  // count. A timer may then sleep through them and call the handler for
+  // them at once when the next period that acts is due, or sooner when
+  // anything changes the timer. Empty: every period is called on time.
+  virtual void set_quiet_probe(std::function<uint64_t()> probe) { (void)probe; }
 };
 
 }  // namespace stepstaff::platform
