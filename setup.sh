@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config git
-  libsdl2-dev libpng-dev librtmidi-dev libjack-jackd2-dev
+  libsdl2-dev libpng-dev librtmidi-dev libjack-jackd2-dev libfluidsynth-dev fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont jackd2 xvfb xauth xdotool midicsv python3 python3-mido
   x11-apps clang libclang-rt-14-dev

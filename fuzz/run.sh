@@ -8,7 +8,7 @@ build=$1
 seconds=$2
 shift 2
 src=$(cd "$(dirname "$0")/.." && pwd)
-targets=${*:-"smf_reader sim_script midi_framer midi_receive_ring"}
+targets=${*:-"smf_reader sim_script midi_framer midi_receive_ring ins_file"}
 failed=""
 for t in $targets; do
   corpus="$build/corpus/$t"

@@ -6,19 +6,24 @@
 #include "editor/navigation.h"
 #include "editor/startup.h"
 #include "editor/step_entry.h"
+#include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "mouse/drum_window.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
+#include "score/control_dialogs.h"
 #include "score/marked_area.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"
+#include "screen/text_rows.h"
+#include "song/track.h"
 #include "tools/marks.h"
 
 namespace stepstaff {
@@ -39,14 +44,7 @@ void octave_down(uint8_t) { disp_octave(-1); }
 void octave_up(uint8_t) { disp_octave(1); }
 // Clears what commands printed over the score; the key labels, the status
 // band's texts and the bottom read-outs stay.
-void clear_text(uint8_t) {
-  namespace con = platform::con;
-  con::TextInfo was = con::info();
-  con::window(1, 3, 80, 24);
-  con::clrscr();
-  con::window(was.left, was.top, was.right, was.bottom);
-  con::gotoxy(was.cur_x, was.cur_y);
-}
+void clear_text(uint8_t) { clear_text_rows(); }
 void cursor_left(uint8_t) {
   if (S_window != 1) decrement();
 }
@@ -78,6 +76,24 @@ void play_track(uint8_t) { auto_play(2); }
 void tempo_up(uint8_t) { tempo(0); }
 void tempo_down(uint8_t) { tempo(1); }
 void quit(uint8_t) { endp(); }
+// A control dialog may have put a record in: the track is drawn again from
+// the page's start.
+void redraw_after_dialog() {
+  redraw_track();
+  cursol(static_cast<int>(Tonty - Top), 1);
+}
+void channel_dialog(uint8_t key) {
+  ctrl_write(key);
+  redraw_after_dialog();
+}
+template <void (*F)()>
+void control_dialog(uint8_t) {
+  F();
+  redraw_after_dialog();
+}
+// A menu line whose command is not there yet: the key closes the menu and
+// does nothing.
+void not_yet(uint8_t) {}
 void jump_to_bar(uint8_t) { Loop.phrase_num = phrase_change(); }
 
 const KeyCommand kPlainTable[] = {
@@ -118,6 +134,20 @@ const KeyCommand kShiftTable[] = {
 };
 
 const KeyCommand kCtrlTable[] = {
+    {sc::kP, channel_dialog, false, "P:Program change"},
+    {sc::kB, channel_dialog, false, "B:pitch Bender"},
+    {sc::kL, channel_dialog, false, "L:channeL pressure"},
+    {sc::kD, channel_dialog, false, "D:modulation Depth"},
+    {sc::kH, channel_dialog, false, "H:breath control"},
+    {sc::kF, channel_dialog, false, "F:Foot control"},
+    {sc::kO, channel_dialog, false, "O:portamento time"},
+    {sc::kV, channel_dialog, false, "V:main Volume"},
+    {sc::kW, control_dialog<ctrl_sw_write>, false, "W:control sW"},
+    {sc::kT, control_dialog<tempo_write>, false, "T:Tempo"},
+    {sc::kE, control_dialog<exclusive_write>, false, "E:Exclusive"},
+    {sc::kX, control_dialog<text_write>, false, "X:teXt"},
+    {sc::kR, not_yet, false, "R:Repeat"},
+    {sc::kS, not_yet, false, "S:repeat Start"},
     {sc::kKp9, reset_board},
 };
 
@@ -131,6 +161,8 @@ const KeyCommand kGrphTable[] = {
     {sc::kDel, run<delete_area_key>, false, "DEL:delete maker_area"},
     {sc::kO, run<set_config>, false, "O:set shift_key"},
     {sc::kJ, jump_to_bar, false, "J:phrase Jump"},
+    {sc::kW, run<make_qy10siquence_data>, false, "W:save QY10 sequence data"},
+    {sc::kMinus, run<drum_menue>, false, " :Drum part menue"},
     {sc::kQ, quit, true, "Q:Quit"},
     {sc::kM, run<mark_key>},
     {sc::kLeft, run<previous_mark_key>},

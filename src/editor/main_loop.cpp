@@ -1,10 +1,13 @@
 #include "editor/main_loop.h"
 
+#include <cstdlib>
+
 #include "editor/key_scan.h"
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
 #include "editor/midi_loss_report.h"
 #include "editor/navigation.h"
+#include "editor/sound_report.h"
 #include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
@@ -16,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
+#include "score/command_menus.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
@@ -33,7 +37,31 @@ uint16_t KEY = 0;
 int Autoinc = 1;
 LoopState Loop;
 
+namespace {
+
+TWINDOW Graph_wd = kMenuWindow, Ctrl_wd = kMenuWindow;
+
+// A menu left open by an earlier run is let go without drawing.
+void drop_menu(TWINDOW& twd) {
+  if (twd.sw == 1) {
+    std::free(twd.t_buffer);
+    std::free(twd.wd.g_buffer);
+  }
+  twd = kMenuWindow;
+}
+
+}  // namespace
+
+bool menu_shown() { return Graph_wd.sw == 1 || Ctrl_wd.sw == 1; }
+
+void close_menus() {
+  if (Graph_wd.sw == 1) clear_dialog(&Graph_wd);
+  if (Ctrl_wd.sw == 1) clear_dialog(&Ctrl_wd);
+}
+
 void reset_loop() {
+  drop_menu(Graph_wd);
+  drop_menu(Ctrl_wd);
   KEY = 0;
   Autoinc = 1;
   Loop = LoopState{};
@@ -61,6 +89,10 @@ void midi_keyboard(uint16_t event) {
     default: break;
   }
   if (mkey >= 0x80) return;
+  // A key may draw on the staff under a menu, whose saved image would then
+  // put old staff back: the menu goes first (and comes back next pass while
+  // its shift key is held).
+  close_menus();
   uint8_t code = key_opelation(mkey, Loop.level);
   if (code == 0xFF) return;
   if (code >= 0xB0 && code <= 0xB9) {
@@ -112,10 +144,15 @@ void plain_labels() {
   if (EDITF == 1) special_key(4, 1);
 }
 
-// CTRL and GRPH: a command runs once per press; the shift state is taken
-// as released, so the next pass sees the shift key held afresh.
-void menu_key(uint16_t key, const KeyTable& table, bool hide_mouse) {
+// CTRL and GRPH: the menu opens while the shift key is held; a command
+// runs once per press, with its menu closed first, and the shift state is
+// taken as released, so the next pass opens the menu again while the shift
+// key is still held.
+void menu_key(uint16_t key, const KeyTable& table, TWINDOW& twd, void (*open)(TWINDOW*),
+              bool hide_mouse) {
+  if (twd.sw != 1) open(&twd);
   if (key == 0 || key == KEY) return;
+  clear_dialog(&twd);
   Loop.shift = 0;
   run_key(table, static_cast<uint8_t>(key), hide_mouse);
 }
@@ -128,6 +165,13 @@ bool waits_only_for_input(bool midi_waits) {
          !chord_open();
 }
 
+// A menu goes as soon as its own shift key alone is no longer held, also
+// when another shift key joins it or takes over.
+void close_stale_menus() {
+  if (Loop.shift != sb::kGrph && Graph_wd.sw == 1) clear_dialog(&Graph_wd);
+  if (Loop.shift != sb::kCtrl && Ctrl_wd.sw == 1) clear_dialog(&Ctrl_wd);
+}
+
 void keyboard_part(bool midi_waits, uint64_t input_before) {
   esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
@@ -136,13 +180,14 @@ void keyboard_part(bool midi_waits, uint64_t input_before) {
   // so a dialog opened later never acts on a stale click.
   if (Mousef == 1) clear_mouse_buffer();
   if (key != KEY) Loop.num = 0;
+  close_stale_menus();
   switch (Loop.shift) {
     case 0:
       if (Loop.pshift == sb::kShift) plain_labels();
       if (key != 0 && !repeat_too_soon()) run_key(Plain_keys, static_cast<uint8_t>(key));
       break;
-    case sb::kCtrl: menu_key(key, Ctrl_keys, true); break;
-    case sb::kGrph: menu_key(key, Grph_keys, false); break;
+    case sb::kCtrl: menu_key(key, Ctrl_keys, Ctrl_wd, open_ctrl_menue, true); break;
+    case sb::kGrph: menu_key(key, Grph_keys, Graph_wd, open_graph_menue, false); break;
     case sb::kShift:
       if (Loop.pshift == 0) set_specialkey(1);
       if (key != 0 && !repeat_too_soon()) run_key(Shift_keys, static_cast<uint8_t>(key));
@@ -154,7 +199,9 @@ void keyboard_part(bool midi_waits, uint64_t input_before) {
 }
 
 void follow_playback() {
-  if (AUTOPLAYF.load() == 0 || Autoinc != 1 || chord_open()) return;
+  // While a menu is up the cursor waits (its moves would draw under the
+  // menu) and catches up when the menu goes.
+  if (AUTOPLAYF.load() == 0 || Autoinc != 1 || chord_open() || menu_shown()) return;
   uint8_t* p = play_position(Ch);
   if (!p) return;
   uint32_t t = get_tonty(p);
@@ -208,6 +255,7 @@ void loop_pass() {
   follow_playback();
   show_bar_and_tempo();
   midi_loss_report();
+  sound_report();
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.

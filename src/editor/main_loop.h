@@ -24,6 +24,10 @@ constexpr const char* kMidiOverflowMessage = "MIDI input overflow: notes lost";
 extern LoopState Loop;
 
 void reset_loop();
+// True while the GRPH or CTRL menu is on screen.
+bool menu_shown();
+// Takes the GRPH and CTRL menus off the screen.
+void close_menus();
 // One pass of the loop.
 void loop_pass();
 [[noreturn]] void main_loop();

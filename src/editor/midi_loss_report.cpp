@@ -19,7 +19,10 @@ void midi_loss_report() {
   if (why.empty()) return;
   // The reasons end in what follows from the loss; the loss itself fits.
   if (size_t semi = why.find("; "); semi != std::string::npos) why.resize(semi);
-  std::string text = "MIDI lost: " + why;
+  show_bottom_report("MIDI lost: " + why);
+}
+
+void show_bottom_report(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
   if (text.size() > kWidth) text.resize(kWidth);

@@ -1,5 +1,6 @@
 // Drawing the page and the cursor mark.
 #include "editor/navigation.h"
+#include "mouse/drum_window.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
@@ -24,6 +25,7 @@ void page_list(uint32_t top, int disp_ch) {
     if (get_curd(top, t) < 3) list_out(static_cast<long>(Cp.tonty - top), Cp.curd);
   }
   set_channel(Ch);
+  drum_redraw();
 }
 
 // The whole staff, not just from the change: a glyph left of the change may

@@ -10,6 +10,7 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/options.h"
+#include "editor/song_view.h"
 #include "editor/text_box.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
@@ -17,6 +18,7 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "mouse/instrument_names.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -29,8 +31,10 @@
 #include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/text_rows.h"
 #include "song/note_value.h"
 #include "song/song_info.h"
+#include "song/song_snapshot.h"
 #include "song/track.h"
 #include "tools/marks.h"
 
@@ -140,29 +144,17 @@ void read_files() {
   read_config();
   remove_stale_save_files(".");
   mark("5 ");
+  // A refused instrument file is said before the selector covers the screen.
+  if (!load_first_ins()) platform::machine().delay_ms(1000);
   mark("6 ");
 }
 
 void empty_song() {
-  Name[0] = 0;
+  SongSnapshot::blank().restore();
   name_report();
-  Ch = 0;
-  Tonty = 0;
-  Top = 0;
-  Disp_ch = 0;
-  init_buffer();
   goto_home();
-  con::window(1, 3, 80, 24);
-  con::clrscr();
-  con::window(1, 1, 80, 25);
+  clear_text_rows();
   special_key(1, -2);
-}
-
-// A new or loaded song starts with no marked area and no marks.
-void song_loaded() {
-  area_reset();
-  init_mark();
-  goto_home();
 }
 
 void first_page() {
@@ -201,9 +193,9 @@ int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
   platform::catch_quit_signals();
   No_room_report = no_room_message;
+  Song_loaded = editor_on_new_song;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
-  Song_loaded = song_loaded;
   Area_column_on = marker_on;
   Mark_on = mark_on_position;
   if (argc - 1 > kMaxArguments) {
@@ -258,6 +250,8 @@ int main(int argc, char** argv) {
   Work_area = nullptr;
   mark("4 ");
   mark("5 ");
+  // A refused instrument file is said before the selector covers the screen.
+  if (!load_first_ins()) platform::machine().delay_ms(1000);
   mark("6 ");
   if (MIDI_IF == 2) end_midi_boad();
   mark("7 ");

@@ -3,6 +3,7 @@
 #include "editor/number_entry.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
+#include "song/record.h"
 
 namespace stepstaff {
 
@@ -40,11 +41,22 @@ int ValuePrompt::ask_long(int x, int y, const char* label, int32_t* value) {
   return get_long(value);
 }
 
+int ValuePrompt::ask_hex(int x, int y, const char* label, uint8_t* buf) {
+  at(x, y, label);
+  return get_hex(buf);
+}
+
+int ValuePrompt::ask_line(int x, int y, const char* label, char* buf, int max_len) {
+  at(x, y, label);
+  return con::getline(buf, max_len);
+}
+
 bool ValuePrompt::ask_step(int x, uint32_t* step) {
   at(x, 2, "step=0");
   con::gotoxy(x + 5, 2);
   int32_t n = 0;
-  if (get_long(&n) < 0) return false;
+  // A step beyond four 7-bit groups would lose its high bits.
+  if (get_long(&n) < 0 || uint32_t(n) > kMaxStep) return false;
   *step = uint32_t(n);
   return true;
 }

@@ -32,8 +32,14 @@ class ValuePrompt {
   // results as get_int and get_long give them.
   int ask_int(int x, int y, const char* label, int16_t* value);
   int ask_long(int x, int y, const char* label, int32_t* value);
+  // Hexadecimal pairs into buf (room for kHexBytes), as get_hex reads them.
+  int ask_hex(int x, int y, const char* label, uint8_t* buf);
+  // A line of at most max_len characters into buf (max_len + 1 bytes); its
+  // length, 0 for an empty line or ESC.
+  int ask_line(int x, int y, const char* label, char* buf, int max_len);
   // "step=0" at column x of row 2 with the cursor on its 0. An empty entry
-  // or ESC gives step 0; false when the number does not fit.
+  // or ESC gives step 0; false when the number does not fit or is too large
+  // for a record's step.
   bool ask_step(int x, uint32_t* step);
 
  private:

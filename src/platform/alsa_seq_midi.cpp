@@ -21,6 +21,9 @@ bool loopback_or_ours(const std::string& name) {
 // The ports of an RtMidi object, with the one the setting (or the default
 // rule) picks; -1 for none.
 int pick(RtMidi& rt, const char* setting) {
+  const std::string want = env_setting(setting);
+  // "builtin" names the synthesizer, not a port: nothing is connected.
+  if (want == "builtin" && std::string(setting) == "STEPSTAFF_MIDI_OUT") return -1;
   std::vector<PortInfo> ports;
   const unsigned n = rt.getPortCount();
   for (unsigned i = 0; i < n; ++i) {
@@ -30,17 +33,22 @@ int pick(RtMidi& rt, const char* setting) {
     const bool hw = sp != std::string::npos && std::atoi(name.c_str() + sp + 1) < 128;
     ports.push_back({name, hw, loopback_or_ours(name)});
   }
-  const std::string want = env_setting(setting);
   const int i = choose_port(ports, want);
   if (i < 0 && !want.empty())
     std::fprintf(stderr, "stepstaff: no ALSA MIDI port matches %s=%s\n", setting, want.c_str());
   return i;
 }
 
-void open_port(RtMidi& rt, const char* setting) {
+// The name of the port connected to, or "" when only our own port was made.
+std::string open_port(RtMidi& rt, const char* setting) {
   const int i = pick(rt, setting);
-  if (i >= 0) rt.openPort(static_cast<unsigned>(i), kName);  // our port, connected to it
-  else rt.openVirtualPort(kName);
+  if (i < 0) {
+    rt.openVirtualPort(kName);
+    return {};
+  }
+  std::string name = rt.getPortName(static_cast<unsigned>(i));
+  rt.openPort(static_cast<unsigned>(i), kName);  // our port, connected to it
+  return name;
 }
 }  // namespace
 
@@ -60,7 +68,7 @@ bool AlsaSeqMidiDevice::open() {
     in_->ignoreTypes(false, false, true);
     in_->setCallback(&AlsaSeqMidiDevice::on_message, this);
     open_port(*in_, "STEPSTAFF_MIDI_IN");
-    open_port(*out_, "STEPSTAFF_MIDI_OUT");
+    output_peer_ = open_port(*out_, "STEPSTAFF_MIDI_OUT");
   } catch (const RtMidiError& e) {
     set_message("ALSA: " + e.getMessage());
     in_.reset();

@@ -24,6 +24,8 @@ class AlsaSeqMidiDevice : public MidiDevice {
   void close() override;
   bool is_open() const override;
   void send(uint8_t byte) override;
+  // The port the output was connected to when it opened; "" for none.
+  const std::string& output_peer() const { return output_peer_; }
 
  private:
   static void on_message(double stamp, std::vector<unsigned char>* msg, void* self);
@@ -32,6 +34,7 @@ class AlsaSeqMidiDevice : public MidiDevice {
   std::unique_ptr<RtMidiOut> out_;
   std::mutex send_mutex_;
   MidiFramer framer_;
+  std::string output_peer_;
   bool failed_ = false;  // an output error was reported; later output is discarded
 };
 

@@ -3,12 +3,15 @@
 #include <jack/midiport.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/host_midi_ports.h"
+#include "platform/sound_news.h"
+#include "platform/timer_thread.h"
 
 namespace stepstaff::platform {
 
@@ -28,6 +31,34 @@ std::string open_failure(jack_status_t status) {
   if (status & JackVersionError) return "the JACK server speaks another protocol version";
   return "the JACK server refused the client (status " + std::to_string(status) + ")";
 }
+}  // namespace
+
+struct JackMidiDevice::Synth {
+  std::unique_ptr<SynthEngine> engine;
+  std::unique_ptr<SynthScheduler> scheduler;
+  SynthRing ring;
+  jack_port_t* left = nullptr;
+  jack_port_t* right = nullptr;
+};
+
+namespace {
+// The ring's frames are the server's 32-bit frame clock: read them relative
+// to the period's first frame, so the clock may wrap.
+class PeriodEvents : public SynthEvents {
+ public:
+  PeriodEvents(SynthRing& ring, jack_nframes_t start) : ring_(ring), start_(start) {}
+  bool next_due(int64_t* due) override {
+    int64_t d;
+    if (!ring_.next_due(&d)) return false;
+    *due = static_cast<int32_t>(static_cast<jack_nframes_t>(d) - start_);
+    return true;
+  }
+  void play_next(SynthEngine& engine) override { ring_.play_next(engine); }
+
+ private:
+  SynthRing& ring_;
+  jack_nframes_t start_;
+};
 }  // namespace
 
 JackMidiDevice::JackMidiDevice() { sem_init(&wake_, 0, 0); }
@@ -77,6 +108,9 @@ void JackMidiDevice::close() {
   jack_client_close(client_);
   client_ = nullptr;
   in_ = out_ = nullptr;
+  synth_ = nullptr;
+  synth_owner_.reset();
+  output_peer_.clear();
   if (to_jack_) jack_ringbuffer_free(to_jack_);
   if (from_jack_) jack_ringbuffer_free(from_jack_);
   to_jack_ = from_jack_ = nullptr;
@@ -93,6 +127,7 @@ void JackMidiDevice::send(uint8_t byte) {
   }
   const std::span<const uint8_t> msg = framer_.push(byte);
   if (msg.empty()) return;
+  queue_for_synth(msg);
   const Header h{jack_frame_time(client_), static_cast<uint32_t>(msg.size())};
   if (jack_ringbuffer_write_space(to_jack_) < sizeof h + msg.size()) return;  // full: dropped whole
   jack_ringbuffer_write(to_jack_, reinterpret_cast<const char*>(&h), sizeof h);
@@ -103,6 +138,7 @@ int JackMidiDevice::process(jack_nframes_t frames, void* arg) {
   auto* self = static_cast<JackMidiDevice*>(arg);
   self->take_input(frames);
   self->give_output(frames);
+  self->give_audio(frames);
   return 0;
 }
 
@@ -153,6 +189,7 @@ void JackMidiDevice::on_shutdown(void* arg) {
 void JackMidiDevice::report_lost() {
   if (reported_.exchange(true)) return;
   announce_loss("JACK: the server stopped; MIDI output is discarded");
+  if (synth_.load()) report_sound("built-in synthesizer: the JACK server stopped");
 }
 
 void JackMidiDevice::reader_loop() {
@@ -185,6 +222,8 @@ void JackMidiDevice::connect_ports() {
   auto link = [&](const char* setting, unsigned long flags, bool ours_is_source) {
     const std::vector<PortInfo> ports = list(flags);
     const std::string want = env_setting(setting);
+    // "builtin" names the synthesizer, not a port: nothing is connected.
+    if (ours_is_source && want == "builtin") return;
     const int i = choose_port(ports, want);
     if (i < 0) {
       if (!want.empty())
@@ -192,11 +231,75 @@ void JackMidiDevice::connect_ports() {
       return;
     }
     const std::string mine = jack_port_name(ours_is_source ? out_ : in_);
-    if (ours_is_source) jack_connect(client_, mine.c_str(), ports[i].name.c_str());
-    else jack_connect(client_, ports[i].name.c_str(), mine.c_str());
+    if (ours_is_source) {
+      if (jack_connect(client_, mine.c_str(), ports[i].name.c_str()) == 0) output_peer_ = ports[i].name;
+    } else {
+      jack_connect(client_, ports[i].name.c_str(), mine.c_str());
+    }
   };
   link("STEPSTAFF_MIDI_IN", JackPortIsOutput, false);
   link("STEPSTAFF_MIDI_OUT", JackPortIsInput, true);
+}
+
+}  // namespace stepstaff::platform
+
+namespace stepstaff::platform {
+
+bool JackMidiDevice::attach_synth(std::string* error) {
+  if (!client_ || lost_) {
+    *error = "JACK: no server";
+    return false;
+  }
+  if (synth_.load()) return true;
+  auto synth = std::make_unique<Synth>();
+  synth->engine = SynthEngine::create(error, jack_get_sample_rate(client_));
+  if (!synth->engine) return false;
+  synth->scheduler = std::make_unique<SynthScheduler>(*synth->engine);
+  synth->left = jack_port_register(client_, "out_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+  synth->right = jack_port_register(client_, "out_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+  if (!synth->left || !synth->right) {
+    if (synth->left) jack_port_unregister(client_, synth->left);
+    if (synth->right) jack_port_unregister(client_, synth->right);
+    *error = "JACK: the audio ports could not be made";
+    return false;
+  }
+  synth_owner_ = std::move(synth);
+  synth_ = synth_owner_.get();
+  // To the speakers: the system's first two playback ports.
+  if (const char** sinks = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                          JackPortIsPhysical | JackPortIsInput)) {
+    if (sinks[0]) {
+      jack_connect(client_, jack_port_name(synth_owner_->left), sinks[0]);
+      jack_connect(client_, jack_port_name(synth_owner_->right), sinks[1] ? sinks[1] : sinks[0]);
+    }
+    jack_free(sinks);
+  }
+  return true;
+}
+
+std::string JackMidiDevice::synth_description() const {
+  Synth* s = synth_.load();
+  if (!s) return {};
+  return "JACK ports " + std::string(jack_port_name(s->left)) + " and " + jack_port_name(s->right);
+}
+
+void JackMidiDevice::queue_for_synth(std::span<const uint8_t> msg) {
+  Synth* s = synth_.load();
+  if (!s) return;
+  // The timer's own time for the message, on the server's frame clock, one
+  // period on: where the MIDI port puts it too.
+  const int64_t ago_us = std::max<int64_t>(0, (monotonic_ns() - event_stamp_ns()) / 1000);
+  const jack_nframes_t at = jack_time_to_frames(client_, jack_get_time() - static_cast<jack_time_t>(ago_us));
+  s->ring.push(static_cast<int64_t>(at + jack_get_buffer_size(client_)), msg);
+}
+
+void JackMidiDevice::give_audio(jack_nframes_t frames) {
+  Synth* s = synth_.load();
+  if (!s) return;
+  auto* left = static_cast<float*>(jack_port_get_buffer(s->left, frames));
+  auto* right = static_cast<float*>(jack_port_get_buffer(s->right, frames));
+  PeriodEvents events(s->ring, jack_last_frame_time(client_));
+  s->scheduler->render(events, 0, left, right, static_cast<int>(frames));
 }
 
 }  // namespace stepstaff::platform

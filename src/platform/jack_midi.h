@@ -4,18 +4,24 @@
 // cross to and from the process thread through lock-free rings; a reader
 // thread delivers incoming bytes. A server that stops makes the device lost:
 // reported once, later output discarded.
+//
+// With the built-in synthesizer attached, the client also has audio ports
+// "out_l" and "out_r" on the system's playback ports; what is sent sounds
+// there at the frame the MIDI port would carry it.
 #pragma once
 #include <jack/jack.h>
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/midi_device.h"
 #include "platform/midi_framer.h"
+#include "platform/synth_schedule.h"
 
 namespace stepstaff::platform {
 
@@ -29,7 +35,18 @@ class JackMidiDevice : public MidiDevice {
   bool is_open() const override;
   void send(uint8_t byte) override;
 
+  // The port midi_out was connected to when it opened; "" for none.
+  const std::string& output_peer() const { return output_peer_; }
+  // Puts the synthesizer on ports out_l and out_r; false, with the reason
+  // in error, when they cannot be made. The engine renders at the server's rate.
+  bool attach_synth(std::string* error);
+  bool has_synth() const { return synth_.load() != nullptr; }
+  std::string synth_description() const;
+
  private:
+  struct Synth;
+  void give_audio(jack_nframes_t frames);
+  void queue_for_synth(std::span<const uint8_t> msg);
   static int process(jack_nframes_t frames, void* self);
   static void on_shutdown(void* self);
   void take_input(jack_nframes_t frames);
@@ -50,6 +67,9 @@ class JackMidiDevice : public MidiDevice {
   std::thread reader_;
   std::mutex send_mutex_;
   MidiFramer framer_;
+  std::string output_peer_;
+  std::unique_ptr<Synth> synth_owner_;
+  std::atomic<Synth*> synth_{nullptr};  // what the process thread renders
 };
 
 }  // namespace stepstaff::platform

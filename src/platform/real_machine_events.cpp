@@ -2,6 +2,7 @@
 #include "platform/pointer.h"
 #include "platform/real_machine.h"
 #include "platform/sdl_keymap.h"
+#include "platform/sdl_synth.h"
 
 namespace stepstaff::platform {
 
@@ -42,6 +43,9 @@ void RealMachine::handle_event(const SDL_Event& ev) {
         pointer_at(ev.button.x, ev.button.y);
         pointer().host_button(ev.button.button == SDL_BUTTON_LEFT, ev.type == SDL_MOUSEBUTTONDOWN);
       }
+      break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (!ev.adevice.iscapture) sdl_audio_device_removed(ev.adevice.which);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

@@ -166,6 +166,10 @@ class SimMachine : public Machine {
   bool write_text(const std::string& path, std::string* error) const;
   bool write_png(const std::string& path, std::string* error) const;
   bool write_midi_log(const std::string& path, std::string* error) const;
+  // The built-in synthesizer's output of what the board sent so far, from
+  // the start of the run to now, rendered on virtual time (the same on every
+  // run): a 48 kHz 16-bit stereo WAV file.
+  bool write_audio(const std::string& path, std::string* error) const;
 
   // Script mode: reads a script and schedules it (see sim_script.cpp).
   // False with "script line N: ..." in error on a bad line.
@@ -182,7 +186,10 @@ class SimMachine : public Machine {
   [[noreturn]] void finish_script();
   void note_capture_failure(const std::string& message);
 
-  void log_midi(int device, uint8_t byte) { midi_log_.push_back({now_us(), byte, device}); }
+  void log_midi(int device, uint8_t byte) {
+    midi_log_.push_back({now_us(), byte, device});
+    if (device == 0) synth_input_.push_back({now_, byte});
+  }
 
  private:
   // Runs what is due up to target; true when it stopped early on input.
@@ -195,6 +202,13 @@ class SimMachine : public Machine {
   SimMidiDevice board_{this, 0};
   SimMidiDevice serial_{this, 1};
   std::vector<MidiOutByte> midi_log_;
+  // What the board sent, at exact virtual times, for the synthesizer; kept
+  // when a test clears the log.
+  struct TimedByte {
+    uint64_t units;
+    uint8_t byte;
+  };
+  std::vector<TimedByte> synth_input_;
   bool script_mode_ = false;
   bool capture_failed_ = false;
 };

@@ -141,7 +141,7 @@ class ScriptReader {
     if (cmd == "mouse") return mouse(w);
     if (cmd == "press" || cmd == "release") return button(w);
     if (cmd == "click") return click(w);
-    if (cmd == "shot" || cmd == "text" || cmd == "midiout") return capture(cmd, body);
+    if (cmd == "shot" || cmd == "text" || cmd == "midiout" || cmd == "audio") return capture(cmd, body);
     if (cmd == "quit") {
       if (w.size() != 1) return fail("'quit' takes no arguments");
       m_.schedule(clock_us_, [this_m = &m_] { this_m->finish_script(); });
@@ -265,9 +265,10 @@ class ScriptReader {
     int line = line_no_;
     m_.schedule(clock_us_, [this_m = &m_, cmd, path, line] {
       std::string error;
-      bool ok = cmd == "shot"   ? this_m->write_png(path, &error)
-                : cmd == "text" ? this_m->write_text(path, &error)
-                                : this_m->write_midi_log(path, &error);
+      bool ok = cmd == "shot"    ? this_m->write_png(path, &error)
+                : cmd == "text"  ? this_m->write_text(path, &error)
+                : cmd == "audio" ? this_m->write_audio(path, &error)
+                                 : this_m->write_midi_log(path, &error);
       if (!ok) this_m->note_capture_failure("script line " + std::to_string(line) + ": " + error);
     });
     return true;

@@ -64,6 +64,9 @@ int64_t monotonic_ns() {
 
 namespace {
 
+// Set on the thread that runs the handler while it runs.
+thread_local int64_t Handler_deadline = 0;
+
 void sleep_to(int64_t t_ns) {
   timespec ts{static_cast<time_t>(t_ns / 1'000'000'000), static_cast<long>(t_ns % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
@@ -263,11 +266,15 @@ void TimerThread::fire(int64_t deadline, bool with_probe) {
   }
   if (masked_ || !programmed_ || !h) return;
   current_deadline_ = deadline;
+  Handler_deadline = deadline;
   (*h)();
+  Handler_deadline = 0;
   if (with_probe && probe && runnable() && !fresh_grid_) {
     quiet_ = (*probe)();
     quiet_count_ = count_;
   }
 }
+
+int64_t event_stamp_ns() { return Handler_deadline ? Handler_deadline : monotonic_ns(); }
 
 }  // namespace stepstaff::platform

@@ -49,6 +49,9 @@ uint64_t resume_at(Grid& g, uint32_t count, int64_t now_ns);
 }  // namespace timer_grid
 
 int64_t monotonic_ns();
+// When what is sent now is meant to happen: inside the timer's handler the
+// deadline of its period (so its wake-up lateness does not count), else now.
+int64_t event_stamp_ns();
 
 class TimerThread : public IntervalTimer {
  public:

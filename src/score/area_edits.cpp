@@ -55,6 +55,9 @@ void block_copy() {
   if (Curd > S_marker && Curd < E_marker) return;
   std::vector<uint8_t> copy(S_marker, E_marker);
   if (!insert_bytes(Curd, copy.data(), static_cast<long>(copy.size()))) return;
+  // At a track's end behind records of step 0 the copy joins their time
+  // position.
+  cursor_to_position_start();
   redraw_with_cursor();
 }
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -39,10 +39,11 @@ class ProgramRun : public ::testing::Test {
     if (!HasFailure()) std::filesystem::remove_all(dir_);
   }
 
-  // Runs the program with the script and arguments; returns its exit code.
-  int run(const std::string& script, const std::string& args = "") {
+  // Runs the program with the script and arguments (and environment
+  // settings, "NAME=VALUE ..."); returns its exit code.
+  int run(const std::string& script, const std::string& args = "", const std::string& env = "") {
     write_file("script.txt", script);
-    std::string cmd = "cd '" + dir_.string() + "' && STEPSTAFF_SCRIPT=script.txt '" +
+    std::string cmd = "cd '" + dir_.string() + "' && " + env + " STEPSTAFF_SCRIPT=script.txt '" +
                       std::string(STEPSTAFF_BINARY) + "' " + args + " >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,4 +71,4 @@ class ProgramRun : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -24,7 +24,7 @@ namespace stepstaff::test {
 
 using Bytes = std::vector<uint8_t>;
 
-class EditorTest : public stepstaff::testing::SimFixture {
+class EditorTest : public SimFixture {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -72,6 +72,7 @@ class EntryRun : public EditorTest {
     Mark_on = mark_on_position;
     area_reset();
     init_mark();
+    // The process id keeps runs from other build trees out of this folder.
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_entry_run_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
@@ -137,8 +138,26 @@ class EntryRun : public EditorTest {
       case 22: key(Grph_keys, rng_() % 3 ? (rng_() % 2 ? sc::kU : sc::kD) : sc::kL); return "area octave or level";
       case 23: key(Grph_keys, sc::kM); return "mark";
       case 24: key(Grph_keys, rng_() % 2 ? sc::kLeft : sc::kRight); return "to a mark";
+      case 25: return control_dialog();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // A CTRL dialog answered by typed keys: a record at the cursor.
+  std::string control_dialog() {
+    struct Dialog {
+      uint8_t key;
+      const char* answers;
+    };
+    static const Dialog kDialogs[] = {
+        {sc::kV, "type 100\\r\ntype \\r"},         {sc::kB, "type 9000\\r\ntype 3\\r"},
+        {sc::kT, "type 90\\r\ntype \\r"},          {sc::kE, "type 431000\\r\ntype \\r"},
+        {sc::kX, "key enter\ntype words\\r\ntype 6\\r"}, {sc::kW, "key down\nkey enter"},
+    };
+    const Dialog& d = kDialogs[rng_() % std::size(kDialogs)];
+    script(std::string("wait 20\n") + d.answers + "\n");
+    key(Ctrl_keys, d.key);
+    return std::string("CTRL dialog ") + d.answers;
   }
 
   // f2 opens the name prompt and ESC closes it, through the main loop.
@@ -170,7 +189,9 @@ class EntryRun : public EditorTest {
         return ::testing::AssertionFailure() << "track " << k << " too wide";
       while (p < end) {
         int n = size_of(p);
-        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0))
+        // Channel messages are kept with channel nibble 0 (A0h-E0h).
+        bool channel = p[0] >= 0xA0 && p[0] < 0xF0 && (p[0] & 0x0F) == 0;
+        if (n <= 0 || (p[0] > 0x80 && p[0] < 0xF0 && !channel))
           return ::testing::AssertionFailure()
                  << "broken record in track " << k << " at " << (p - get_topcurd(k));
         p += n;
@@ -222,10 +243,11 @@ class EntryRun : public EditorTest {
     if (!save_song(path, first, err)) return ::testing::AssertionFailure() << "save: " << err;
     std::ifstream in(path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadedSong song = current_settings();
+    SmfRead read;
     if (!std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(), Buffer_size - 17,
-                  song, err))
-      return ::testing::AssertionFailure() << "load: " << err;
+                  read))
+      return ::testing::AssertionFailure() << "load: " << read.reason;
+    const SongSnapshot& song = read.song;
     std::vector<Note> here, there;
     for (int k = 0; k < 16; ++k) {
       notes_of(get_topcurd(k), end_of_track(k), k, here);
@@ -280,7 +302,8 @@ class EntryRun : public EditorTest {
     EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
   }
 
-  // The area and mark commands take picks 18-24 when they are in the run.
+  // The area and mark commands take picks 18-24, the control dialogs 25,
+  // when they are in the run.
   int commands_ = 20;
   std::mt19937 rng_;
   std::filesystem::path dir_;

@@ -5,6 +5,7 @@
 #include "editor/main_loop.h"
 #include "midi/midi_driver.h"
 #include "platform/sim_machine.h"
+#include "platform/sound_news.h"
 
 namespace stepstaff::test {
 namespace {
@@ -59,6 +60,23 @@ TEST_F(MidiLoss, LossesBeforeTheDriverStartsAreNotNews) {
   ::testing::internal::GetCapturedStderr();
   reset_midi_driver();
   EXPECT_EQ(midi_loss_news(), "");
+}
+
+}  // namespace
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST_F(MidiLoss, WhatTheSynthesizerReportsIsShownInTheBottomRow) {
+  run_until(100);
+  ::testing::internal::CaptureStderr();
+  sim().schedule(200 * 1000, [] { platform::report_sound("built-in synthesizer: no audio device: none found"); });
+  run_until(1000);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "stepstaff: built-in synthesizer: no audio device: none found\n");
+  EXPECT_EQ(bottom(), "Synth: no audio device: none found" + std::string(16, ' '));
+  EXPECT_EQ(platform::take_sound_news(), "") << "reported once";
 }
 
 }  // namespace

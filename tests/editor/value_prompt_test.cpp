@@ -12,7 +12,7 @@
 #include "screen/gdriver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 namespace con = platform::con;
@@ -47,6 +47,9 @@ TEST_F(ValuePromptTest, ReadsTheValueThenTheStep) {
       {"\\e", 0, 0, "\\r", true, 0, "value=            step=0      "},
       {"70000\\r", -1, 0, "\\r", true, 0, "value=70000       step=0      "},
       {"1\\r", 1, 1, "9999999999\\r", false, 0, "value=1           step=9999999"},
+      {"2\\r", 1, 2, "268435455\\r", true, 268435455, "value=2           step=2684354"},
+      // Four 7-bit groups hold no more.
+      {"3\\r", 1, 3, "268435456\\r", false, 0, "value=3           step=2684354"},
   };
   for (const Case& c : cases) {
     sim().advance_ms(1000);
@@ -117,4 +120,4 @@ TEST_F(ValuePromptTest, ClosingPutsBackTheScreenTheColourTheCursorAndEmptiesTheM
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

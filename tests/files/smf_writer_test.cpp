@@ -3,9 +3,9 @@
 #include "files/meta_records.h"
 #include "files/note_off_list.h"
 #include "files/smf_writer.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 struct TrackCase {
@@ -129,4 +129,4 @@ TEST_F(SongTest, FindTempoLooksInTrackZeroOnly) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

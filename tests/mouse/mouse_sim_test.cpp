@@ -8,13 +8,13 @@
 #include "platform/pointer.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
 using Events = std::vector<std::vector<int>>;
 
-class MouseSimTest : public testing::SimFixture {
+class MouseSimTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -74,4 +74,4 @@ TEST_F(MouseSimTest, ConfinementKeepsScriptedMovesInsideAndWarpsMoveTheCursor) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

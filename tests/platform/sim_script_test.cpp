@@ -14,10 +14,11 @@
 #include "platform/pointer.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
-class SimScriptTest : public testing::SimFixture {};
+class SimScriptTest : public SimFixture {};
 
 TEST_F(SimScriptTest, BadLinesAreNamed) {
   struct Case {
@@ -45,6 +46,7 @@ TEST_F(SimScriptTest, BadLinesAreNamed) {
       {"press middle", "script line 1: 'press' needs left or right"},
       {"click left 1", "script line 1: 'click' needs left or right, X and Y"},
       {"shot", "script line 1: 'shot' needs a file name"},
+      {"audio", "script line 1: 'audio' needs a file name"},
       {"text   ", "script line 1: 'text' needs a file name"},
       {"quit now", "script line 1: 'quit' takes no arguments"},
       {"wait 10\n\v", "script line 2: control character 0x0B in the line"},
@@ -118,9 +120,10 @@ TEST_F(SimScriptTest, QuitEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 TEST_F(SimScriptTest, MidiLogFileHasMicrosecondsAndHexBytes) {
@@ -173,4 +176,4 @@ TEST_F(SimScriptTest, PollingWithoutWaitingStillLetsTimePass) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -54,7 +54,7 @@ inline std::string text_row(int row, int first = 1, int last = 80) {
   return s;
 }
 
-class ScoreTest : public testing::SimFixture {
+class ScoreTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();

@@ -11,7 +11,7 @@
 #include "screen/gdriver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 namespace con = platform::con;
@@ -60,4 +60,4 @@ TEST_F(NoticeTest, AClickAnswersAndTheScreenComesBack) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

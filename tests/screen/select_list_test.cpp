@@ -15,7 +15,7 @@
 #include "screen/gdriver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -249,4 +249,4 @@ TEST_F(SelectListTest, MouseEventsStillQueuedWhenTheListClosesAreEmptied) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

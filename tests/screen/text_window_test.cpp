@@ -12,7 +12,7 @@
 #include "screen/window.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -33,7 +33,7 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-class TextWindowTest : public testing::SimFixture {
+class TextWindowTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -198,4 +198,4 @@ TEST_F(TextWindowTest, TwoClosesInARowChangeNothingTheSecondTime) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

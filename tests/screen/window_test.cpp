@@ -11,7 +11,7 @@
 #include "screen/color.h"
 #include "screen/gdriver.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -276,4 +276,4 @@ TEST_F(MouseSelectTest, NothingWhileTheMouseIsNotInUse) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -3,7 +3,9 @@
 // out of KEYBOAD.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -12,20 +14,17 @@
 #include "midi/midi_driver.h"
 #include "platform/host_midi.h"
 #include "platform/jack_midi.h"
+#include "platform/sound_news.h"
+#include "platform/synth_engine.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::Bytes;
-using testing::eventually;
-using testing::FakeMachine;
-using testing::JackServer;
-using testing::Probe;
 
 class JackBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::have_jackd()) GTEST_SKIP() << "jackd is not installed";
+    if (!have_jackd()) GTEST_SKIP() << "jackd is not installed";
     setenv("STEPSTAFF_MIDI_API", "jack", 1);
     unsetenv("STEPSTAFF_MIDI_IN");
     unsetenv("STEPSTAFF_MIDI_OUT");
@@ -33,7 +32,7 @@ class JackBoard : public ::testing::Test {
     ASSERT_TRUE(server_->ready()) << "the JACK server did not start";
     probe_ = std::make_unique<Probe>();
     ASSERT_TRUE(probe_->ok());
-    machine_ = &testing::install_fake_machine();
+    machine_ = &install_fake_machine();
     board_ = platform::make_host_board();
     machine_->board_use = board_.get();
   }
@@ -143,31 +142,135 @@ TEST_F(JackBoard, StoppedServerIsReportedOnceThenOutputDiscarded) {
   EXPECT_NE(midi_message().find("no JACK server"), std::string::npos) << midi_message();
 }
 
+// An outside client listening to an audio port: the loudest sample so far.
+class Ear {
+ public:
+  explicit Ear(const std::string& source) {
+    jack_status_t st;
+    client_ = jack_client_open("ear", JackNoStartServer, &st);
+    if (!client_) return;
+    in_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, process, this);
+    jack_activate(client_);
+    jack_connect(client_, source.c_str(), jack_port_name(in_));
+  }
+  ~Ear() {
+    if (client_) jack_client_close(client_);
+  }
+  float peak() const { return peak_.load(); }
+
+ private:
+  static int process(jack_nframes_t n, void* arg) {
+    auto* self = static_cast<Ear*>(arg);
+    const auto* x = static_cast<const float*>(jack_port_get_buffer(self->in_, n));
+    float p = self->peak_.load();
+    for (jack_nframes_t i = 0; i < n; ++i) p = std::max(p, std::fabs(x[i]));
+    self->peak_ = p;
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* in_ = nullptr;
+  std::atomic<float> peak_{0};
+};
+
+TEST_F(JackBoard, WithBuiltinTheSynthesizerSoundsOnAudioPortsToThePlaybackPorts) {
+  if (platform::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+  setenv("STEPSTAFF_MIDI_OUT", "builtin", 1);
+  ::testing::internal::CaptureStderr();
+  start_board();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("MIDI out: built-in synthesizer"), std::string::npos) << said;
+  EXPECT_NE(said.find("stepstaff:out_l"), std::string::npos) << said;
+  EXPECT_FALSE(connected("stepstaff:midi_out", probe_->in_name())) << "no port is connected";
+  EXPECT_TRUE(connected("stepstaff:out_l", "system:playback_1"));
+  EXPECT_TRUE(connected("stepstaff:out_r", "system:playback_2"));
+  Ear ear("stepstaff:out_l");
+  EXPECT_EQ(ear.peak(), 0.0f);
+  sound_on(0x3C, 0x64, 0);
+  EXPECT_TRUE(eventually([&] { return ear.peak() > 0.01f; })) << ear.peak();
+  sound_on(0x3C, 0x00, 0);
+  unsetenv("STEPSTAFF_MIDI_OUT");
+}
+
+TEST_F(JackBoard, AStoppedServerSilencesTheSynthesizerAndSaysSo) {
+  if (platform::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+  setenv("STEPSTAFF_MIDI_OUT", "builtin", 1);
+  start_board();
+  platform::take_sound_news();
+  probe_.reset();
+  ::testing::internal::CaptureStderr();
+  server_->stop();
+  ASSERT_TRUE(eventually([&] { return !board_->is_open(); }));
+  for (int i = 0; i < 100; ++i) sound_on(0x3C, 0x40, 0);  // no crash, no hang
+  ASSERT_TRUE(eventually([&] { return !platform::take_sound_news().empty(); }));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "stepstaff: JACK: the server stopped; MIDI output is discarded\n"
+            "stepstaff: built-in synthesizer: the JACK server stopped\n");
+  unsetenv("STEPSTAFF_MIDI_OUT");
+}
+
+TEST_F(JackBoard, AConnectedPortWinsOverTheSynthesizer) {
+  start_board();
+  EXPECT_TRUE(connected("stepstaff:midi_out", probe_->in_name()));
+  EXPECT_EQ(jack_port_by_name(probe_->client(), "stepstaff:out_l"), nullptr);
+}
+
 TEST(JackBoardAbsent, NoServerMeansNoBoard) {
   setenv("STEPSTAFF_MIDI_API", "jack", 1);
   setenv("JACK_DEFAULT_SERVER", "stepstaff-test-none", 1);
-  FakeMachine& m = testing::install_fake_machine();
+  FakeMachine& m = install_fake_machine();
   auto board = platform::make_host_board();
   m.board_use = board.get();
+  setenv("STEPSTAFF_SOUNDFONT", "/nonexistent.sf2", 1);  // nor a synthesizer to play instead
   EXPECT_EQ(set_midi_boad(), -1);
-  EXPECT_EQ(midi_message(), "JACK: no JACK server is running");
+  EXPECT_EQ(midi_message(), "JACK: no JACK server is running; built-in synthesizer: cannot read the SoundFont "
+                            "/nonexistent.sf2");
+  unsetenv("STEPSTAFF_SOUNDFONT");
   reset_midi_driver();
 }
 
 TEST(JackBoardAbsent, UnknownApiIsRefused) {
   setenv("STEPSTAFF_MIDI_API", "oss", 1);
+  setenv("STEPSTAFF_SOUNDFONT", "/nonexistent.sf2", 1);
   auto board = platform::make_host_board();
   EXPECT_FALSE(board->open());
-  EXPECT_EQ(board->message(), "STEPSTAFF_MIDI_API=oss is not alsa or jack");
+  EXPECT_EQ(board->message().rfind("STEPSTAFF_MIDI_API=oss is not alsa or jack; ", 0), 0u) << board->message();
+  unsetenv("STEPSTAFF_SOUNDFONT");
 }
 
 TEST(AlsaBoardAbsent, NoSequencerIsReported) {
   if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a sequencer";
   setenv("STEPSTAFF_MIDI_API", "alsa", 1);
+  setenv("STEPSTAFF_SOUNDFONT", "/nonexistent.sf2", 1);
   auto board = platform::make_host_board();
   EXPECT_FALSE(board->open());
-  EXPECT_EQ(board->message(), "ALSA: no sequencer (/dev/snd/seq)");
+  EXPECT_EQ(board->message().rfind("ALSA: no sequencer (/dev/snd/seq); ", 0), 0u) << board->message();
+  unsetenv("STEPSTAFF_SOUNDFONT");
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test
+
+namespace stepstaff::test {
+namespace {
+
+TEST(SynthBoard, WithNoPortsTheSynthesizerPlaysThroughSdlAudio) {
+  if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a sequencer";
+  if (platform::find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+  setenv("STEPSTAFF_MIDI_API", "alsa", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent device, which takes samples as a card would
+  auto board = platform::make_host_board();
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(board->open());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "stepstaff: MIDI out: built-in synthesizer (" +
+                      platform::find_soundfont().substr(platform::find_soundfont().rfind('/') + 1) +
+                      ") on SDL audio (dummy)\n");
+  EXPECT_FALSE(board->is_open()) << "no MIDI port: a board reset looks for them again";
+  for (uint8_t b : Bytes{0x90, 0x3C, 0x40, 0x3C, 0x00}) board->send(b);  // no crash, no hang
+  board->close();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace stepstaff::test

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The built-in synthesizer on a real JACK server: stepstaff started under
+# Xvfb with no output setting, on a JACK dummy server (256 frames at 48 kHz),
+# finds no MIDI port and plays through its audio ports stepstaff:out_l/out_r.
+# An outside client records stepstaff:out_l and stepstaff:midi_out together.
+#
+#  1. clicks: a woodblock every 250 ms for SECONDS; each sound's onset in the
+#     audio is compared with the frame the MIDI port carries its note-on
+#     (the MIDI schedule): median, p99, and the spacing of the onsets.
+#  2. dense: 16 tracks of eighth notes; the process's CPU while playing
+#     through the synthesizer, against idle, and against the same song sent
+#     to a MIDI port instead (STEPSTAFF_MIDI_OUT=synthcap), as % of one core.
+#
+#   bench/synth_jack.sh [SECONDS]      (default 20)
+#
+# Writes bench/results/synth_jack-DATE.txt (or $STEPSTAFF_BENCH_OUT). A report,
+# not a pass/fail test. STEPSTAFF_BIN names the program (default
+# build/release/stepstaff, built if needed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# libjack's table of servers in /dev/shm fills on a shared machine: a private
+# /dev/shm where a mount namespace can be had.
+if [ -z "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ] && [ "${STEPSTAFF_BENCH_SHARED_SHM:-}" != 1 ]; then
+  for how in "-m" "-r -m"; do
+    # shellcheck disable=SC2086
+    if unshare $how --propagation private sh -c 'mount -t tmpfs tmpfs /dev/shm' 2>/dev/null; then
+      export STEPSTAFF_BENCH_PRIVATE_SHM=1
+      # shellcheck disable=SC2086
+      exec unshare $how --propagation private "$BASH" "$0" "$@"
+    fi
+  done
+fi
+if [ -n "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ]; then
+  mount -t tmpfs -o mode=1777 tmpfs /dev/shm
+fi
+
+seconds=${1:-20}
+period=256 rate=48000
+work=$(mktemp -d /tmp/synth_jack.XXXXXX)
+server="stepstaff-synth-$$"
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  if [ -n "${KEEP_WORK:-}" ]; then say "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+say() { echo "synth_jack: $*" >&2; }
+fail() { say "$*"; exit 1; }
+wait_for() {
+  local tries=$(($1 * 10)); shift
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+bin=${STEPSTAFF_BIN:-}
+if [ -z "$bin" ]; then
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build/release -j 8 --target stepstaff >/dev/null
+  bin=$root/build/release/stepstaff
+fi
+[ -x "$bin" ] || fail "no program at $bin"
+g++ -std=c++20 -O2 -Wall -Wextra -o "$work/synth_capture" bench/synth_capture.cpp \
+  $(pkg-config --cflags --libs jack) || fail "cannot build the capture client"
+
+export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+unset STEPSTAFF_MIDI_API STEPSTAFF_MIDI_IN STEPSTAFF_MIDI_OUT STEPSTAFF_SOUNDFONT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+jackd -n "$server" --no-realtime -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+pids+=($!)
+wait_for 10 jack_lsp || fail "the JACK server did not start (see $work/jackd.log)"
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+/usr/bin/python3 bench/synth_jack_songs.py "$work" "$seconds"
+tick=$(getconf CLK_TCK)
+
+# run NAME SONG FIRST|AFTER [VAR=VALUE...]: plays SONG from the start-up selector with f6
+# and writes NAME/cap.* (capture), NAME/cpu (idle and playing, % of a core)
+# and NAME/ports (what stepstaff:out_l is connected to).
+run() {
+  local name=$1 song=$2 order=$3; shift 3
+  local dir=$work/$name cap
+  mkdir -p "$dir/song"
+  cp "$work/$song" "$dir/song/"
+  # Started first, the capture's MIDI port is one stepstaff finds and connects
+  # its output to; started after, stepstaff has found none.
+  if [ "$order" = first ]; then start_capture "$dir"; cap=$capture_pid; fi
+  (cd "$dir/song" && env STEPSTAFF_SCALE=1 "$@" "$bin" >"$dir/stepstaff.log" 2>&1) &
+  local sub=$!
+  pids+=($sub)
+  wait_for 20 sh -c 'jack_lsp | grep -q "^stepstaff:midi_out$"' || fail "$name: stepstaff's ports did not appear"
+  local pid
+  pid=$(pgrep -P "$sub" -x stepstaff || echo "$sub")
+  if [ "$order" = after ]; then start_capture "$dir"; cap=$capture_pid; fi
+  sleep 0.5
+  jack_lsp -c stepstaff:out_l >"$dir/ports" 2>&1 || echo "(no port stepstaff:out_l)" >"$dir/ports"
+  local window
+  window=$(xdotool search --sync --name '^stepstaff$' | head -n1)
+  sleep 1
+  xdotool windowfocus --sync "$window" key Down key Down key Return
+  sleep 2
+  local t0 t1 t2
+  t0=$(cpu_ticks "$pid"); sleep 5; t1=$(cpu_ticks "$pid")
+  xdotool key F6
+  sleep 1
+  t1b=$(cpu_ticks "$pid")
+  local play=$((seconds > 12 ? 10 : seconds - 2))
+  sleep "$play"
+  t2=$(cpu_ticks "$pid")
+  sleep $((seconds - play))
+  xdotool key F6
+  sleep 2
+  echo "idle $(((t1 - t0) * 10000 / (5 * tick))) playing $(((t2 - t1b) * 10000 / (play * tick)))" >"$dir/cpu"
+  kill -TERM "$cap"; wait "$cap" 2>/dev/null || true
+  kill -TERM "$pid" 2>/dev/null || true; wait "$sub" 2>/dev/null || true
+}
+
+start_capture() {
+  "$work/synth_capture" "$1/cap" >"$1/capture.out" 2>&1 &
+  capture_pid=$!
+  pids+=($capture_pid)
+  wait_for 10 grep -q ready "$1/capture.out" || fail "the capture client did not start"
+}
+
+say "clicks: $seconds s of onsets"
+run clicks clicks.mid after
+say "dense: 16 tracks through the synthesizer"
+run dense dense.mid after
+say "dense: 16 tracks to a MIDI port, for comparison"
+run dense_midi dense.mid first STEPSTAFF_MIDI_OUT=synthcap
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+out=${STEPSTAFF_BENCH_OUT:-bench/results/synth_jack-$(date -u +%Y-%m-%d).txt}
+mkdir -p "$(dirname "$out")"
+{
+  echo "built-in synthesizer on JACK ports, $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "host: $(nproc) CPUs, $(uname -sr); server: jackd --no-realtime -d dummy -r $rate -p $period"
+  echo "load average before $load_before, after $load_after"
+  echo "stepstaff (no output setting) said: $(grep 'MIDI out' "$work/clicks/stepstaff.log" | head -n1)"
+  echo "stepstaff:out_l connections: $(tr '\n' ' ' <"$work/clicks/ports")"
+  echo "the comparison run said: $(grep 'MIDI out' "$work/dense_midi/stepstaff.log" | head -n1)"
+  /usr/bin/python3 bench/synth_jack_report.py "$work" "$seconds"
+} >"$work/report"
+cp "$work/report" "$out"
+cat "$out"
