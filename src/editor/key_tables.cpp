@@ -12,6 +12,7 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_record.h"
 #include "mouse/drum_window.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -118,6 +119,7 @@ const KeyCommand kPlainTable[] = {
     {sc::kF6, play_from_start},
     {sc::kF7, play_continue},
     {sc::kF8, play_track},
+    {sc::kF9, run<midi_realtime>},
 };
 
 const KeyCommand kShiftTable[] = {

@@ -10,6 +10,7 @@
 #include "editor/main_loop.h"
 #include "editor/navigation.h"
 #include "editor/options.h"
+#include "editor/record_view.h"
 #include "editor/song_view.h"
 #include "editor/text_box.h"
 #include "files/song_file.h"
@@ -18,6 +19,7 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_record.h"
 #include "mouse/instrument_names.h"
 #include "mouse/mouse_driver.h"
 #include "platform/console.h"
@@ -196,6 +198,9 @@ int main(int argc, char** argv) {
   Song_loaded = editor_on_new_song;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
+  Recorded_note_shown = recorded_note_shown;
+  Recording_end_shown = recording_end_shown;
+  Recording_shift_shown = recording_shift_shown;
   Area_column_on = marker_on;
   Mark_on = mark_on_position;
   if (argc - 1 > kMaxArguments) {

@@ -78,6 +78,9 @@ bool midi_message_ready();
 // 0x00FA / 0x00FB / 0x00FC, exclusive bytes as they are, 0x0000 for a 0
 // data byte; low byte 0xFF = nothing to report. One message per call.
 uint16_t KEYBOAD();
+// When the last message KEYBOAD returned arrived, in the machine's now_us()
+// time: the arrival of its last byte.
+uint64_t keyboad_arrival_us();
 
 // ---- Transmit queue ---------------------------------------------------------
 

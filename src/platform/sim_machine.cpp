@@ -55,6 +55,7 @@ void SimTimer::set_handler(std::function<void()> handler) {
   quiet_ = 0;
   catch_up();
   handler_ = std::move(handler);
+  probe_ = nullptr;  // it spoke for the handler that goes
 }
 
 void SimTimer::set_masked(bool m) {

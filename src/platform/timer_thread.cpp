@@ -100,6 +100,7 @@ void TimerThread::set_handler(std::function<void()> handler) {
       handler_.reset();
     }
     has_handler_ = handler_ != nullptr;
+    probe_.reset();  // it spoke for the handler that goes
     ++changes_;
   }
   cv_.notify_all();
@@ -139,6 +140,11 @@ void TimerThread::set_quiet_probe(std::function<uint64_t()> probe) {
     ++changes_;
   }
   cv_.notify_all();
+}
+
+uint64_t TimerThread::late_us() const {
+  const int64_t late = monotonic_ns() - current_deadline_.load();
+  return late > 0 ? static_cast<uint64_t>(late / 1000) : 0;
 }
 
 bool TimerThread::runnable() const { return has_handler_ && programmed_ && !masked_; }

@@ -63,6 +63,7 @@ class TimerThread : public IntervalTimer {
   void set_masked(bool masked) override;
   bool masked() const override { return masked_.load(); }
   void set_quiet_probe(std::function<uint64_t()> probe) override;
+  uint64_t late_us() const override;
 
   // Ends the thread; false when it did not finish within timeout_ms (it is
   // then left to end with the process).

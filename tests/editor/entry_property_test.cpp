@@ -18,9 +18,12 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/key_tables.h"
+#include "editor/record_view.h"
 #include "editor/text_box.h"
 #include "files/smf_reader.h"
 #include "files/song_save.h"
+#include "midi/quantize.h"
+#include "midi/realtime_record.h"
 #include "platform/keyboard.h"
 #include "score/marked_area.h"
 #include "score/staff.h"
@@ -139,8 +142,32 @@ class EntryRun : public EditorTest {
       case 23: key(Grph_keys, sc::kM); return "mark";
       case 24: key(Grph_keys, rng_() % 2 ? sc::kLeft : sc::kRight); return "to a mark";
       case 25: return control_dialog();
+      case 27: {
+        if (!quantize_) return record();
+        const int grid = kQuantizeGrids[rng_() % std::size(kQuantizeGrids)];
+        quantize_track(Ch, grid);
+        goto_home();  // as the dialog leaves the view
+        return "quantize " + std::to_string(grid);
+      }
+      case 28: return record();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // A few notes played through the record key, from the board.
+  std::string record() {
+    const int n = 1 + static_cast<int>(rng_() % 4);
+    const uint64_t t = sim().now_us() + 250'000;
+    for (int i = 0; i < n; ++i) {
+      const uint8_t note = static_cast<uint8_t>(30 + rng_() % 60);
+      const uint64_t on = t + i * 60'000 + rng_() % 20'000;
+      sim().schedule(on, [this, note] { sim().inject_midi({0x90, note, 0x40}); });
+      sim().schedule(on + 30'000, [this, note] { sim().inject_midi({0x80, note, 0x00}); });
+    }
+    sim().schedule_keys(t + n * 60'000 + 40'000, "f9");
+    midi_realtime();
+    sim().advance_ms(100);  // the record key is let go
+    return "record " + std::to_string(n) + " notes";
   }
 
   // A CTRL dialog answered by typed keys: a record at the cursor.
@@ -294,7 +321,7 @@ class EntryRun : public EditorTest {
       ASSERT_TRUE(cursor_on_shown_page());
       ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
-      if (i % kSaveEvery == kSaveEvery - 1) {
+      if (round_trip_ && i % kSaveEvery == kSaveEvery - 1) {
         ASSERT_TRUE(save_loads_back(first_save));
         first_save = false;
       }
@@ -303,8 +330,12 @@ class EntryRun : public EditorTest {
   }
 
   // The area and mark commands take picks 18-24, the control dialogs 25,
-  // when they are in the run.
+  // quantize and recording 27 and 28, when they are in the run.
   int commands_ = 20;
+  // Saves read back as the same notes. Quantizing brings notes closer than
+  // their gates, and a file cannot tell overlapping notes of one pitch apart.
+  bool round_trip_ = true;
+  bool quantize_ = true;  // pick 27 records instead when false
   std::mt19937 rng_;
   std::filesystem::path dir_;
 };
@@ -349,6 +380,38 @@ TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullSongBlock) {
   commands_ = 27;
   full_block_runs(*this, {7u, 8u});
 }
+
+// Recording reads the board; its notes go in where the cursor is.
+class RecordingEntryRun : public EntryRun {
+ protected:
+  void SetUp() override {
+    EntryRun::SetUp();
+    set_port_table(2);
+    ASSERT_EQ(set_midi_boad(), 0);
+    MIDI_IF = 2;
+    SET_MIDI_INT();
+    Recorded_note_shown = recorded_note_shown;
+    Recording_end_shown = recording_end_shown;
+    commands_ = 29;
+    round_trip_ = false;
+  }
+  void TearDown() override {
+    Recorded_note_shown = nullptr;
+    Recording_end_shown = nullptr;
+    platform::machine().timer().set_handler(nullptr);
+    EntryRun::TearDown();
+  }
+};
+
+TEST_F(RecordingEntryRun, WithRecordingIntoAFullTrackSavesReadBack) {
+  quantize_ = false;
+  round_trip_ = true;
+  full_track_runs(*this, {12u});
+}
+
+TEST_F(RecordingEntryRun, WithQuantizeAndRecordingIntoAFullTrack) { full_track_runs(*this, {9u}); }
+
+TEST_F(RecordingEntryRun, WithQuantizeAndRecordingIntoAFullSongBlock) { full_block_runs(*this, {10u, 11u}); }
 
 }  // namespace
 }  // namespace stepstaff::test
