@@ -27,6 +27,7 @@
 #include "screen/window.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "tools/event_list.h"
 
 namespace stepstaff {
 
@@ -65,6 +66,7 @@ void reset_loop() {
   KEY = 0;
   Autoinc = 1;
   Loop = LoopState{};
+  reset_event_list();
   Loop.midi_lost = Midi_buff_lost.load();
 }
 
@@ -101,12 +103,15 @@ void midi_keyboard(uint16_t event) {
     choose_gate(code - 0xA0);
   } else if (Loop.level == 0) {
     if (code < 0x80) note_release(code);
+    Loop.find_new = 1;
   } else if (AUTOPLAYF.load() != 0) {
     // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
     enter_rest();
+    Loop.find_new = 1;
   } else if (code < 0x80) {
     note_press(code, Loop.level);
+    Loop.find_new = 1;
   }
 }
 
@@ -165,6 +170,12 @@ bool waits_only_for_input(bool midi_waits) {
          !chord_open();
 }
 
+// The key of a CTRL or GRPH command still seen as CTRL or GRPH is let go
+// is not the plain command of the same key (a keypad digit, say).
+bool left_from_menu_key(uint16_t key) {
+  return key == KEY && (Loop.pshift == sb::kCtrl || Loop.pshift == sb::kGrph);
+}
+
 // A menu goes as soon as its own shift key alone is no longer held, also
 // when another shift key joins it or takes over.
 void close_stale_menus() {
@@ -184,7 +195,8 @@ void keyboard_part(bool midi_waits, uint64_t input_before) {
   switch (Loop.shift) {
     case 0:
       if (Loop.pshift == sb::kShift) plain_labels();
-      if (key != 0 && !repeat_too_soon()) run_key(Plain_keys, static_cast<uint8_t>(key));
+      if (key != 0 && !repeat_too_soon() && !left_from_menu_key(key))
+        run_key(Plain_keys, static_cast<uint8_t>(key));
       break;
     case sb::kCtrl: menu_key(key, Ctrl_keys, Ctrl_wd, open_ctrl_menue, true); break;
     case sb::kGrph: menu_key(key, Grph_keys, Graph_wd, open_graph_menue, false); break;
@@ -253,6 +265,7 @@ void loop_pass() {
   bool midi_waits = midi_waiting();
   keyboard_part(midi_waits, input_before);
   follow_playback();
+  list_refresh();
   show_bar_and_tempo();
   midi_loss_report();
   sound_report();

@@ -97,6 +97,13 @@ void page_down() {
   if (Top < static_cast<uint32_t>(Width)) return;
   Top -= Width;
   cursor_to(Top);
+  // A step longer than the page sounds over it: the cursor goes to the
+  // position that holds it, and its page is shown.
+  if (Tonty > Top && Tonty - Top >= static_cast<uint32_t>(Width)) {
+    Curd = dec_step(Curd);
+    Tonty = get_tonty(Curd);
+  }
+  if (Tonty < Top || Tonty - Top >= static_cast<uint32_t>(Width)) Top = page_of(Tonty);
   draw_page_and_mark();
 }
 
