@@ -48,6 +48,19 @@ def switches(pid):
     return total, per_thread
 
 
+def thread_cpu(pid):
+    out = {}
+    for stat in glob.glob("/proc/%d/task/*/stat" % pid):
+        tid = stat.split("/")[4]
+        try:
+            with open(stat) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        out["main" if tid == str(pid) else tid] = (int(fields[11]) + int(fields[12])) / TICKS
+    return out
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -87,6 +100,8 @@ def start_xvfb(work):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--jack", action="store_true")
+    ap.add_argument("--synth", action="store_true",
+                    help="with --jack, no outside client on midi_out: the built-in synthesizer plays")
     ap.add_argument("--play")
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--settle", type=float, default=3)
@@ -116,6 +131,17 @@ def main():
                 if subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode == 0:
                     break
                 time.sleep(0.1)
+            if not a.synth:
+                # An outside client listens on midi_out, as a synth would.
+                dump = subprocess.Popen(["jack_midi_dump"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+                procs.append(dump)
+                for _ in range(100):
+                    ports = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout
+                    if "midi_dump" in ports:
+                        break
+                    time.sleep(0.1)
+                env["STEPSTAFF_MIDI_OUT"] = "midi_dump"
         else:
             env["JACK_DEFAULT_SERVER"] = "stepstaff-idle-none-%d" % os.getpid()  # no server: no MIDI
         songs = os.path.join(work, "songs")
@@ -147,10 +173,12 @@ def main():
         if prog.poll() is not None:
             raise SystemExit("stepstaff ended: " + open(os.path.join(work, "stepstaff.log")).read())
         s0, per0 = switches(prog.pid)
+        tc0 = thread_cpu(prog.pid)
         c0 = cpu_seconds(prog.pid)
         t0 = time.monotonic()
         time.sleep(a.seconds)
         s1, per = switches(prog.pid)
+        tc1 = thread_cpu(prog.pid)
         c1 = cpu_seconds(prog.pid)
         t1 = time.monotonic()
         rss = rss_kb(prog.pid)
@@ -167,12 +195,16 @@ def main():
         line = ("%s %s%s%s: %.1f wake-ups/s (context switches of all threads), CPU %.2f %% of a core, "
                 "RSS %.1f MB (anonymous %.1f, files %.1f, shared memory %.1f), %d threads; %.0f s sampled; load average %s (other builds share this machine)"
                 % (datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), a.label + " " if a.label else "", what,
-                   ", JACK dummy server 256 frames" if a.jack else ", no MIDI", (s1 - s0) / span,
+                   (", JACK dummy server 256 frames, " + ("built-in synthesizer" if a.synth else "jack_midi_dump on midi_out"))
+                   if a.jack else ", no MIDI", (s1 - s0) / span,
                    100 * (c1 - c0) / span, rss.get("VmRSS", 0) / 1024, rss.get("RssAnon", 0) / 1024,
                    rss.get("RssFile", 0) / 1024, rss.get("RssShmem", 0) / 1024, threads, span, " ".join(load)))
         print(line)
         busy = {k: v - per0.get(k, 0) for k, v in per.items() if v - per0.get(k, 0) > 0}
         detail = "  per thread over the sample: " + ", ".join("%s %d" % kv for kv in sorted(busy.items()))
+        cpu_detail = ", ".join("%s %.1f %%" % (k, 100 * (v - tc0.get(k, 0)) / a.seconds)
+                               for k, v in sorted(tc1.items()) if v - tc0.get(k, 0) > 0)
+        detail += "; CPU per thread: " + cpu_detail
         print(detail)
         os.makedirs(os.path.dirname(a.out), exist_ok=True)
         with open(a.out, "a") as f:
