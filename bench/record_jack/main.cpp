@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "bench_machine.h"
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/realtime_record.h"
 #include "midi/recording_state.h"
 #include "platform/keyboard.h"
+#include "score/step_entry.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"

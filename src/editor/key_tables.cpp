@@ -3,9 +3,7 @@
 #include <cstdio>
 
 #include "editor/main_loop.h"
-#include "editor/navigation.h"
 #include "editor/startup.h"
-#include "editor/step_entry.h"
 #include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
@@ -19,9 +17,11 @@
 #include "score/accidentals.h"
 #include "score/control_dialogs.h"
 #include "score/marked_area.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/step_entry.h"
 #include "score/view.h"
 #include "screen/text_rows.h"
 #include "song/track.h"

@@ -2,28 +2,28 @@
 
 #include <cstdlib>
 
-#include "editor/key_scan.h"
+#include "editor/command_menus.h"
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
 #include "editor/midi_loss_report.h"
-#include "editor/navigation.h"
 #include "editor/sound_report.h"
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "midi/realtime_bytes.h"
 #include "midi/recording_state.h"
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
-#include "score/command_menus.h"
+#include "score/key_scan.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/step_entry.h"
 #include "score/view.h"
+#include "screen/mouse_driver.h"
 #include "screen/window.h"
 #include "song/song_info.h"
 #include "song/track.h"
@@ -103,15 +103,15 @@ void midi_keyboard(uint16_t event) {
     choose_gate(code - 0xA0);
   } else if (Loop.level == 0) {
     if (code < 0x80) note_release(code);
-    Loop.find_new = 1;
+    find_new = 1;
   } else if (AUTOPLAYF.load() != 0) {
     // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
     enter_rest();
-    Loop.find_new = 1;
+    find_new = 1;
   } else if (code < 0x80) {
     note_press(code, Loop.level);
-    Loop.find_new = 1;
+    find_new = 1;
   }
 }
 
@@ -129,7 +129,7 @@ bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
 
 // The mouse cursor is hidden while a command draws, except under GRPH.
 void run_key(const KeyTable& table, uint8_t key, bool hide_mouse = true) {
-  Loop.find_new = 1;
+  find_new = 1;
   CursorHidden hidden(hide_mouse);
   const uint64_t takes = platform::keyboard().console_takes();
   if (dispatch_key(table, key)) ++Loop.dispatches;
@@ -217,7 +217,7 @@ void follow_playback() {
   uint8_t* p = play_position(Ch);
   if (!p) return;
   uint32_t t = get_tonty(p);
-  Loop.find_new = 1;
+  find_new = 1;
   if (t < Top || t - Top > 2u * Width)
     breakpoint_jump();
   else if (t - Top > static_cast<uint32_t>(Width))
@@ -225,7 +225,7 @@ void follow_playback() {
   else if (t > Tonty + get_step(Curd))
     increment();
   else
-    Loop.find_new = -2;
+    find_new = -2;
 }
 
 // Said once per burst that overflowed; the text stays until the screen is

@@ -1,7 +1,7 @@
 #include "editor/record_view.h"
 
 #include "editor/main_loop.h"
-#include "editor/navigation.h"
+#include "score/navigation.h"
 #include "score/status_line.h"
 #include "score/view.h"
 #include "song/track.h"

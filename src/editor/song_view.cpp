@@ -1,8 +1,8 @@
 #include "editor/song_view.h"
 
-#include "editor/navigation.h"
 #include "score/accidentals.h"
 #include "score/marked_area.h"
+#include "score/navigation.h"
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"

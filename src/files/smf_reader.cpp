@@ -5,9 +5,9 @@
 #include <cstring>
 #include <deque>
 
-#include "files/meta_records.h"
 #include "files/smf_events.h"
 #include "files/smf_writer.h"
+#include "song/meta_records.h"
 #include "song/track.h"
 
 namespace stepstaff {

@@ -21,6 +21,7 @@ namespace stepstaff {
 
 // 0 = no interface (output discarded, KEYBOAD reports nothing), 1 = serial
 // port, 2 = board.
+extern int Throu;  // 1: played keys are echoed to the MIDI output
 extern std::atomic<int> MIDI_IF;
 
 // The port table that start-up fills before anything else here runs. The

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/realtime_bytes.h"

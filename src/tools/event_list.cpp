@@ -1,11 +1,10 @@
 #include "tools/event_list.h"
 
-#include "editor/main_loop.h"
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
-#include "files/meta_records.h"
 #include "platform/console.h"
+#include "score/navigation.h"
+#include "score/step_entry.h"
 #include "score/view.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
 #include "song/record.h"
 #include "song/track.h"
@@ -17,6 +16,8 @@
 namespace stepstaff {
 
 ListCursor List;
+int find_new = -2;
+int curp_new = 1;
 
 namespace {
 
@@ -91,7 +92,7 @@ void redraw_after_edit(uint32_t tonty_before) {
 bool list_key() {
   if (S_window != 1) return false;
   keep_on_records();
-  Loop.curp_new = -2;
+  curp_new = -2;
   List.curp = list_cursor();
   return true;
 }
@@ -112,6 +113,8 @@ long step_limit(const uint8_t* p, int item) { return item == kItemNote ? 127 : f
 
 void reset_event_list() {
   List = ListCursor{};
+  find_new = -2;
+  curp_new = 1;
   Keeping_score_cursor = false;
   Refusal_shown = false;
   keep_on_records();
@@ -123,12 +126,12 @@ uint8_t* list_cursor() {
 }
 
 void list_refresh() {
-  if (S_window != 1 || Loop.find_new != 1) return;
+  if (S_window != 1 || find_new != 1) return;
   keep_on_records();
-  if (Loop.curp_new == 1) List.curp = Curd;
+  if (curp_new == 1) List.curp = Curd;
   find_data(list_cursor(), List.item);
-  Loop.curp_new = 1;
-  Loop.find_new = -2;
+  curp_new = 1;
+  find_new = -2;
 }
 
 void help_key() {

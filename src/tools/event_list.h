@@ -13,6 +13,11 @@ struct ListCursor {
   int item = 0;
 };
 extern ListCursor List;
+// Set by the main loop when a pass may have moved the score cursor (1) and
+// cleared once the panel is drawn again (-2); curp_new -2: a list key moved
+// the list cursor this pass, so it does not join the score cursor.
+extern int find_new;
+extern int curp_new;
 
 void reset_event_list();
 // The list cursor, or the score cursor's record when the list cursor is not

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "score/navigation.h"
 #include "score/shown_text.h"
-#include "screen/cell_text.h"
 #include "score/staff.h"
+#include "score/step_entry.h"
 #include "score/view.h"
+#include "screen/cell_text.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "song/note_value.h"

@@ -1,9 +1,9 @@
 #include "tools/field_entry.h"
 
-#include "editor/key_scan.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "score/key_scan.h"
 #include "tools/event_panel.h"
 #include "tools/event_rows.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
-#include "editor/navigation.h"
+#include "score/navigation.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "song/song_info.h"

@@ -11,9 +11,9 @@
 #include "editor/options.h"
 #include "editor/startup.h"
 #include "midi/midi_driver.h"
-#include "mouse/mouse_driver.h"
 #include "platform/machine.h"
 #include "platform/pointer.h"
+#include "screen/mouse_driver.h"
 #include "song/note_value.h"
 #include "song/track.h"
 

@@ -1,15 +1,15 @@
 // The number prompt: its window, the value and the step, and what it leaves
 // behind.
-#include "editor/value_prompt.h"
+#include "score/value_prompt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
 namespace stepstaff::test {

@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "files/file_selector.h"
-#include "files/meta_records.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
-#include "score/view.h"
 #include "platform/files.h"
+#include "score/view.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "files/file_selector.h"
-#include "mouse/mouse_driver.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "screen/mouse_driver.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"
 

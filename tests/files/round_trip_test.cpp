@@ -3,11 +3,11 @@
 // filled to its limit, the tempo the user set; and loading starts afresh.
 #include <string>
 
-#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/playback.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"

@@ -1,8 +1,8 @@
 // Song tracks to file bytes: the events, delta times, running status and
 // note-off order of one track chunk, and the whole file's layout.
-#include "files/meta_records.h"
 #include "files/note_off_list.h"
 #include "files/smf_writer.h"
+#include "song/meta_records.h"
 #include "support/song_fixture.h"
 
 namespace stepstaff::test {

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <random>
 
-#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
+#include "song/meta_records.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include "editor/editor_fixture.h"
 #include "files/song_save.h"
 #include "midi/quantize.h"
-#include "mouse/mouse_driver.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "song/record.h"
 
 namespace stepstaff::test {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <vector>
 
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "midi/realtime_record.h"
 #include "midi/recording_state.h"
 #include "platform/midi_device.h"
+#include "score/step_entry.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
 namespace stepstaff::test {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/pointer.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
 namespace stepstaff::test {

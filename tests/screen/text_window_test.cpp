@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "screen/window.h"
 #include "support/sim_fixture.h"
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/display.h"
 #include "platform/pointer.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 
 namespace stepstaff::test {
 namespace {

@@ -255,7 +255,7 @@ TEST_F(Edit, DeletingBeforeTheScoreCursorKeepsItOnItsRecord) {
   ASSERT_EQ(Curd[0], 67);
   // The list cursor on the first note, the score cursor on the third.
   List.curp = get_topcurd(0);
-  Loop.curp_new = -2;
+  curp_new = -2;
   press("del");
   EXPECT_EQ(track_bytes(0), (Bytes{0xC0, 5, 0, 0, 64, 100, 16, 24, 67, 100, 16, 24}));
   EXPECT_EQ(Curd[0], 67);
@@ -272,7 +272,7 @@ TEST_F(Edit, AStepMadeZeroJoinsTheScoreCursorToThePositionBefore) {
   press({"down"});
   ASSERT_EQ(Tonty, 24u);
   List.curp = get_topcurd(0);
-  Loop.curp_new = -2;
+  curp_new = -2;
   press({"right", "right", "right", "0", "enter"});
   EXPECT_EQ(track_bytes(0), (Bytes{60, 100, 16, 0, 60, 100, 16, 24, 60, 100, 16, 24}));
   // The score cursor's record now sounds at 0 with the first: the cursor

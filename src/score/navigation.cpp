@@ -1,13 +1,13 @@
 // Moving the edit cursor between tracks, pages and bars, and the view keys.
-#include "editor/navigation.h"
+#include "score/navigation.h"
 
-#include "editor/value_prompt.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/value_prompt.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "song/song_info.h"

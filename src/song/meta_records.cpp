@@ -1,4 +1,4 @@
-#include "files/meta_records.h"
+#include "song/meta_records.h"
 
 #include <algorithm>
 

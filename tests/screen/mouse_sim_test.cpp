@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/display.h"
 #include "platform/pointer.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
 namespace stepstaff::test {

@@ -1,8 +1,8 @@
 // The quantize dialog: the grid on line 1 (cursor left halves it, right
 // doubles it), "start" on line 2.
-#include "editor/navigation.h"
 #include "midi/quantize.h"
 #include "platform/console.h"
+#include "score/navigation.h"
 #include "screen/color.h"
 #include "screen/select_list.h"
 #include "song/track.h"
