@@ -295,6 +295,7 @@ class EntryRun : public EditorTest {
         {sc::kV, "type 100\\r\ntype \\r"},         {sc::kB, "type 9000\\r\ntype 3\\r"},
         {sc::kT, "type 90\\r\ntype \\r"},          {sc::kE, "type 431000\\r\ntype \\r"},
         {sc::kX, "key enter\ntype words\\r\ntype 6\\r"}, {sc::kW, "key down\nkey enter"},
+        {sc::kS, ""},                              {sc::kR, "type 2\\r"},
     };
     const Dialog& d = kDialogs[rng_() % std::size(kDialogs)];
     script(std::string("wait 20\n") + d.answers + "\n");
