@@ -3,5 +3,6 @@
 namespace stepstaff {
 
 int REALTIMEF = -2;
+int Metro = 1;
 
 }  // namespace stepstaff

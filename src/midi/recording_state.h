@@ -5,5 +5,6 @@
 namespace stepstaff {
 
 extern int REALTIMEF;
+extern int Metro;  // 1: the metronome clicks while recording
 
 }  // namespace stepstaff
