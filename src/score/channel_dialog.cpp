@@ -2,6 +2,7 @@
 // showing its channel slot or MUTE.
 #include <cstdio>
 
+#include "editor/key_scan.h"
 #include "platform/console.h"
 #include "platform/irq.h"
 #include "score/track_dialogs.h"
@@ -60,15 +61,19 @@ void transf_bar(int i) {
 }
 
 void transf_channel() {
-  // A track muted before the list opened comes back on its own slot.
+  // A track muted before the list opened comes back on the slot of its
+  // 1-based number; the last track has no slot 16 and takes 15.
   int kept[kTracks];
-  for (int t = 0; t < kTracks; ++t) kept[t] = t;
+  for (int t = 0; t < kTracks; ++t) kept[t] = t + 1 < kTracks ? t + 1 : kTracks - 1;
   ListDialog d;
   d.frame = TWINDOW(30, 5, 13, 18);
   d.back_color = C_window_back;
   d.select_color = C_window_on;
   d.save_mode = 3;
   d.title = " track midi";
+  // The key that opened the list (GRPH+T has no character) would stand in
+  // the console's way until another key came, and the mouse with it.
+  clear_keybuffer();
   d.count = kTracks;
   d.draw = [](int) {
     con::textattr(T_dialog);

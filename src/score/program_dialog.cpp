@@ -2,6 +2,7 @@
 // MIDI channels with its sound name, each change sent at once.
 #include <cstdint>
 
+#include "editor/key_scan.h"
 #include "midi/midi_driver.h"
 #include "mouse/instrument_names.h"
 #include "platform/console.h"
@@ -61,6 +62,7 @@ void program_change() {
   d.select_color = C_window_on;
   d.save_mode = 1;
   d.title = " program no ";
+  clear_keybuffer();
   d.count = kChannels;
   d.draw = [](int) {
     con::textattr(T_dialog);
