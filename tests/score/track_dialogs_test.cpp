@@ -2,64 +2,18 @@
 // main loop: what each key changes, what goes out, what lands in track 0.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "editor/editor_fixture.h"
 #include "editor/text_box.h"
-#include "midi/midi_driver.h"
-#include "mouse/mouse_driver.h"
+#include "score/dialog_loop.h"
 #include "score/track_dialogs.h"
 
 namespace stepstaff::test {
 namespace {
 
-class TrackDialogs : public EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
-  }
-  void TearDown() override {
-    Mousef = -2;
-    Instrument = -2;
-    EditorTest::TearDown();
-  }
-  // Runs the loop while the script plays, then half a second more.
-  void run(const std::string& keys) {
-    script(keys);
-    const uint64_t sentinel = sim().now_us() + 600'000'000;
-    sim().schedule(sentinel, [] {});
-    while (sim().pending_events() > 1) loop_pass();
-    const uint64_t until = sim().now_us() + 500'000;
-    while (sim().now_us() < until) loop_pass();
-  }
-  std::vector<uint8_t> sent() {
-    std::vector<uint8_t> out;
-    for (const auto& b : sim().midi_log()) out.push_back(b.byte);
-    return out;
-  }
-  void use_mouse() {
-    ASSERT_EQ(INIT_MOUSE(), -1);
-    Mousef = 1;
-  }
-  // Script lines for each word: "down right" gives "key down\nkey right\n".
-  static std::string keys(const std::string& words) {
-    std::string out, w;
-    for (char c : words + " ") {
-      if (c != ' ') {
-        w += c;
-      } else if (!w.empty()) {
-        out += "key " + w + "\n";
-        w.clear();
-      }
-    }
-    return out;
-  }
-};
+using TrackDialogs = DialogLoop;
 
 struct ChannelCase {
   const char* name;
@@ -96,7 +50,7 @@ TEST_F(TrackDialogs, ChannelKeysStepSlotsMuteAndUnmute) {
     run("key grph+t\n" + keys(c.keys));
     EXPECT_EQ(TCH[c.track], c.slot_after);
     for (int t = 0; t < 16; ++t) EXPECT_EQ(TCH[t], t == c.track ? c.slot_after : t) << t;
-    for (int r = 3; r < 24; ++r) EXPECT_EQ(row(r).find("trk"), std::string::npos) << r;
+    EXPECT_TRUE(gone("trk"));
   }
 }
 
@@ -111,7 +65,7 @@ TEST_F(TrackDialogs, ChannelLinesShowSlotsAndMute) {
   TCH[1] = 255;
   TCH[2] = 11;
   bool looked = false;
-  sim().schedule(sim().now_us() + 400'000, [&] {
+  run_and_look("key grph+t\nwait 500\nkey esc\n", 400, [&] {
     looked = true;
     EXPECT_EQ(row(4).substr(30, 11), " track midi");
     EXPECT_EQ(row(5).substr(30, 11), "trk 1->ch 1");
@@ -119,7 +73,6 @@ TEST_F(TrackDialogs, ChannelLinesShowSlotsAndMute) {
     EXPECT_EQ(row(7).substr(30, 11), "trk 3->ch12");
     EXPECT_EQ(row(20).substr(30, 11), "trk16->ch16");
   });
-  run("key grph+t\nwait 500\nkey esc\n");
   EXPECT_TRUE(looked);
 }
 
@@ -129,7 +82,7 @@ TEST_F(TrackDialogs, ChannelButtonsStepTheLineUnderThePointer) {
   run("key grph+t\nwait 300\nmouse 280 104\nwait 100\nclick right 280 104\nclick right 280 104\n"
       "click left 280 104\nmouse 280 72\nwait 100\nclick left 280 72\nwait 200\n");
   EXPECT_EQ(TCH[1], 2);
-  for (int r = 3; r < 24; ++r) EXPECT_EQ(row(r).find("trk"), std::string::npos) << r;
+  EXPECT_TRUE(gone("trk"));
 }
 
 struct ProgramCase {
@@ -172,13 +125,12 @@ TEST_F(TrackDialogs, SpaceSendsProgram31WithTheQy10Layout) {
 TEST_F(TrackDialogs, ProgramLinesShowNumberAndSoundName) {
   Pgm_no[1] = 127;
   bool looked = false;
-  sim().schedule(sim().now_us() + 2'500'000, [&] {
+  run_and_look("key f5\nkey down\nkey enter\nwait 300\nkey down\nkey right\nwait 1500\nkey esc\n", 2500, [&] {
     looked = true;
     EXPECT_EQ(row(4).substr(22, 12), " program no ");
     EXPECT_EQ(row(5).substr(22, 19), "ch 1 ->  2:E.Piano ");
     EXPECT_EQ(row(6).substr(22, 12), "ch 2 ->128: ");
   });
-  run("key f5\nkey down\nkey enter\nwait 300\nkey down\nkey right\nwait 1500\nkey esc\n");
   EXPECT_TRUE(looked);
 }
 
