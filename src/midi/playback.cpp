@@ -20,6 +20,7 @@ int TIM = 4;
 int TCK = 1;
 int CLOCK_COUNT = 1;
 std::atomic<int> SYNC{-2};
+int Autoinc = 1;
 uint32_t Atempo = 0;
 std::atomic<bool> Tempo_keyed{false};
 void (*Play_key_shown)(int no, int status) = nullptr;
@@ -135,6 +136,9 @@ void release_slot(PlayTrack& p, int ch, int slot) {
   p.note[slot] = 0;
   p.gt[slot] = 0;
 }
+
+void carry_timer_fraction() { carry_fraction(); }
+int timer_priscall(int division) { return priscall_for(division); }
 
 uint32_t timer_count(uint32_t tempo, int division, int priscall) {
   uint64_t den = static_cast<uint64_t>(division > 0 ? division : 1) * (priscall > 0 ? priscall : 1) * 625;

@@ -32,6 +32,8 @@ extern int CLOCK_COUNT;  // ticks left until the next timing clock
 // 1: send MIDI clock, Start, Continue, Stop. The settings change it while
 // the tick reads it.
 extern std::atomic<int> SYNC;
+// 1: the cursor follows playback and recording (auto trace).
+extern int Autoinc;
 extern uint32_t Atempo;  // the tempo last shown
 // The tempo keys changed the song's own tempo since it was loaded, saved or
 // last set by its opening tempo record: a save writes that tempo.
@@ -59,6 +61,11 @@ void all_off();
 // call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
+// Whatever handler owns the timer calls this once a period: the period's
+// fraction of a clock count is carried, so the tempo keeps exact on average.
+void carry_timer_fraction();
+// Timer interrupts per tick for a Division: 4 up to 24, 2 up to 48, else 1.
+int timer_priscall(int division);
 // The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
 // in full (the timer takes 32 bits).
 uint32_t timer_count(uint32_t tempo, int division, int priscall);

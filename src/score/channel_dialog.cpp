@@ -2,7 +2,7 @@
 // showing its channel slot or MUTE.
 #include <cstdio>
 
-#include "editor/key_scan.h"
+#include "score/key_scan.h"
 #include "platform/console.h"
 #include "platform/irq.h"
 #include "score/track_dialogs.h"

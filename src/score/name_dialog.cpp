@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/key_scan.h"
-#include "editor/navigation.h"
-#include "editor/value_prompt.h"
+#include "score/key_scan.h"
+#include "score/navigation.h"
+#include "score/value_prompt.h"
 #include "platform/console.h"
 #include "score/control_records.h"
 #include "score/status_line.h"

@@ -1,6 +1,6 @@
-// The per-song properties that are not notes: which channel slot each track
-// plays on (or that it is muted), the program of each channel, and the song's
-// name, kept as a text record at the start of track 0.
+// Two per-song properties that are not notes: which channel slot each track
+// plays on (or that it is muted), and the song's name, kept as a text record
+// in track 0. The program of each channel is tools/program_list.h.
 #pragma once
 #include <cstdint>
 
@@ -11,12 +11,6 @@ namespace stepstaff {
 void transf_channel();
 // Line i (1-16) of the track list; 0 shows nothing.
 void transf_bar(int i);
-
-// The channel list: cursor left and right step a channel's program over all
-// 128 and send it at once.
-void program_change();
-// Line i (1-16) of the channel list; 0 shows nothing.
-void program_bar(int i);
 
 // Reads a new song name and puts it into track 0 as its name record. ESC
 // keeps the old name; a record that does not fit is refused with "no room",

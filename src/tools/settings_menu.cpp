@@ -2,10 +2,10 @@
 // right (or the mouse buttons) step the highlighted line's value.
 #include <iterator>
 
-#include "editor/key_scan.h"
-#include "editor/main_loop.h"
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
+#include "score/key_scan.h"
+#include "score/navigation.h"
+#include "score/step_entry.h"
+#include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/recording_state.h"
 #include "platform/console.h"

@@ -7,7 +7,7 @@
 
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using TrackDialogs = ProgramRun;
@@ -65,4 +65,4 @@ TEST_F(TrackDialogs, MutedTrackProgramAndNameReachPlaybackTheFileAndTheNextLoad)
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

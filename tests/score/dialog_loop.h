@@ -9,7 +9,7 @@
 
 #include "editor/editor_fixture.h"
 #include "midi/midi_driver.h"
-#include "mouse/mouse_driver.h"
+#include "screen/mouse_driver.h"
 
 namespace stepstaff::test {
 

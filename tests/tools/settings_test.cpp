@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/main_loop.h"
-#include "editor/step_entry.h"
+#include "score/step_entry.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "midi/recording_state.h"
