@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "score/key_scan.h"
+#include "midi/playback.h"
 #include "platform/console.h"
 #include "platform/irq.h"
 #include "score/track_dialogs.h"
@@ -21,6 +22,11 @@ constexpr int kMuted = 255;
 
 void set_slot(int track, int slot) {
   platform::IrqGuard lock;  // the playback tick maps tracks through TCH
+  // A note sounding on the track ends on the channel it began on; after the
+  // change its note-off would go elsewhere, or nowhere for a muted track.
+  PlayTrack& p = Play[track];
+  for (int i = 0; i < 8; ++i)
+    if (p.gt[i] != 0) release_slot(p, track, i);
   TCH[track] = slot;
 }
 

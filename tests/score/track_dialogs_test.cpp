@@ -2,11 +2,13 @@
 // main loop: what each key changes, what goes out, what lands in track 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/text_box.h"
+#include "midi/playback.h"
 #include "score/dialog_loop.h"
 #include "score/track_dialogs.h"
 
@@ -83,6 +85,30 @@ TEST_F(TrackDialogs, ChannelButtonsStepTheLineUnderThePointer) {
       "click left 280 104\nmouse 280 72\nwait 100\nclick left 280 72\nwait 200\n");
   EXPECT_EQ(TCH[1], 2);
   EXPECT_TRUE(gone("trk"));
+}
+
+// A note of 40 quarters, then a second track's.
+TEST_F(TrackDialogs, ANoteSoundingWhenItsTrackIsMutedOrMovedEndsOnItsChannel) {
+  struct Case {
+    const char* keys;
+    int slot;
+  } cases[] = {{"down space esc", 255}, {"down right esc", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    append(0, {60, 100, 0x87, 0x40, 0x87, 0x40});
+    cursor_at(0, 0);
+    auto_play(1);
+    run("wait 500\nkey grph+t\n" + keys(c.keys));
+    EXPECT_EQ(TCH[0], c.slot);
+    const std::vector<uint8_t> out = sent();
+    const std::vector<uint8_t> on{0x90, 60, 100}, off{0x90, 60, 0};
+    auto at_on = std::search(out.begin(), out.end(), on.begin(), on.end());
+    EXPECT_NE(at_on, out.end());
+    EXPECT_NE(std::search(at_on, out.end(), off.begin(), off.end()), out.end());
+    auto_play(0);
+  }
 }
 
 struct ProgramCase {
