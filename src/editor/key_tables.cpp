@@ -22,11 +22,14 @@
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/step_entry.h"
+#include "tools/sub_command.h"
+#include "score/track_dialogs.h"
 #include "score/view.h"
 #include "screen/text_rows.h"
 #include "song/track.h"
 #include "tools/event_list.h"
 #include "tools/marks.h"
+#include "tools/settings.h"
 
 namespace stepstaff {
 
@@ -121,11 +124,14 @@ const KeyCommand kPlainTable[] = {
     {sc::kKp3, list_digit}, {sc::kKp0, list_digit},
     {sc::kF1, load_song},
     {sc::kF2, run<stm2std>},
+    {sc::kF3, run<name_change>},
     {sc::kF4, midi_input_switch, true},
+    {sc::kF5, run<sub_command>},
     {sc::kF6, play_from_start},
     {sc::kF7, play_continue},
     {sc::kF8, play_track},
     {sc::kF9, run<midi_realtime>},
+    {sc::kF10, run<setting>},
 };
 
 const KeyCommand kShiftTable[] = {
@@ -174,6 +180,7 @@ const KeyCommand kGrphTable[] = {
     {sc::kW, run<make_qy10siquence_data>, false, "W:save QY10 sequence data"},
     {sc::kMinus, run<drum_menue>, false, " :Drum part menue"},
     {sc::kQ, quit, true, "Q:Quit"},
+    {sc::kT, run<transf_channel>},
     {sc::kM, run<mark_key>},
     {sc::kLeft, run<previous_mark_key>},
     {sc::kRight, run<next_mark_key>},

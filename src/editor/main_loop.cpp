@@ -35,7 +35,6 @@ namespace con = platform::con;
 namespace sb = platform::shift_bits;
 
 uint16_t KEY = 0;
-int Autoinc = 1;
 LoopState Loop;
 
 namespace {

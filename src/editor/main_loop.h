@@ -4,10 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "midi/playback.h"  // Autoinc, which the loop follows playback by
+
 namespace stepstaff {
 
 extern uint16_t KEY;  // key code handled in the previous pass
-extern int Autoinc;   // 1: the cursor follows playback
 
 struct LoopState {
   int num = 0;          // passes since the key code last changed

@@ -20,6 +20,7 @@ int TIM = 4;
 int TCK = 1;
 int CLOCK_COUNT = 1;
 std::atomic<int> SYNC{-2};
+int Autoinc = 1;
 uint32_t Atempo = 0;
 std::atomic<bool> Tempo_keyed{false};
 void (*Play_key_shown)(int no, int status) = nullptr;

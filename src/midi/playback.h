@@ -32,6 +32,8 @@ extern int CLOCK_COUNT;  // ticks left until the next timing clock
 // 1: send MIDI clock, Start, Continue, Stop. The settings change it while
 // the tick reads it.
 extern std::atomic<int> SYNC;
+// 1: the cursor follows playback and recording (auto trace).
+extern int Autoinc;
 extern uint32_t Atempo;  // the tempo last shown
 // The tempo keys changed the song's own tempo since it was loaded, saved or
 // last set by its opening tempo record: a save writes that tempo.

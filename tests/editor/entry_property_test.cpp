@@ -297,7 +297,15 @@ class EntryRun : public EditorTest {
         {sc::kX, "key enter\ntype words\\r\ntype 6\\r"}, {sc::kW, "key down\nkey enter"},
         {sc::kS, ""},                              {sc::kR, "type 2\\r"},
     };
-    const Dialog& d = kDialogs[rng_() % std::size(kDialogs)];
+    const size_t pick = rng_() % (std::size(kDialogs) + 1);
+    if (pick == std::size(kDialogs)) {
+      // f3: the song's name record at track 0's start, or in place of the old one.
+      const std::string name(rng_() % 13, char('a' + rng_() % 26));
+      script("wait 20\ntype " + name + "\\r\n");
+      key(Plain_keys, sc::kF3);
+      return "rename " + name;
+    }
+    const Dialog& d = kDialogs[pick];
     script(std::string("wait 20\n") + d.answers + "\n");
     key(Ctrl_keys, d.key);
     return std::string("CTRL dialog ") + d.answers;
