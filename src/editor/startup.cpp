@@ -19,6 +19,7 @@
 #include "midi/playback_state.h"
 #include "mouse/instrument_names.h"
 #include "mouse/mouse_driver.h"
+#include "mouse/mouse_entry.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -81,7 +82,7 @@ void allocate() {
 void start_mouse(const StartOptions& opts) {
   if (opts.m) {
     Mousef = -2;
-  } else if (INIT_MOUSE() != 0) {
+  } else if (init_mouse() == 0) {
     Mousef = 1;
   } else {
     Mousef = -2;
@@ -226,6 +227,9 @@ int main(int argc, char** argv) {
   first_page();
   init_mark();
   if (Mousef == 1) {
+    mouse_disp();
+    mouse_arrow();
+    mouse_arrow_y();
     MOUSE_XY(60, 70);
     MOUSE_CURSOL(1);
   }
@@ -248,10 +252,7 @@ int main(int argc, char** argv) {
   con::window(1, 1, 80, 25);
   con::clrscr();
   mark("1 ");
-  if (Mousef == 1) {
-    MOUSE_CURSOL(0);
-    CLOSE_MOUSE();
-  }
+  if (Mousef == 1) end_mouse();
   mark("2 ");
   // Playback stops before its song goes: the tick reads the block.
   if (AUTOPLAYF.load() != 0) end_play();
