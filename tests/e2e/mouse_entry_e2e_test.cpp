@@ -28,9 +28,10 @@ std::string enter(int x, int y) {
 
 class SavedNotes : public MouseEntry {
  protected:
+  std::string file_ = "song.mid";
   std::string csv() {
-    EXPECT_TRUE(exists("song.mid"));
-    std::string cmd = "midicsv '" + (dir_ / "song.mid").string() + "' > '" + (dir_ / "song.csv").string() + "'";
+    EXPECT_TRUE(exists(file_));
+    std::string cmd = "midicsv '" + (dir_ / file_).string() + "' > '" + (dir_ / "song.csv").string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return read_file("song.csv");
   }
@@ -112,6 +113,42 @@ TEST_F(SavedNotes, TheSemitoneWindowRaisesAndLowersTheNoteUnderTheMouse) {
                 "mouse 320 262\nwait 300\nclick left 320 262\nwait 400\n" + kSave),
             0);
   EXPECT_EQ(saved_notes(), (Notes{{0, 61}}));
+}
+
+TEST_F(SavedNotes, TheStaffRowsFollowTheKeySignatureOfTheLoadedSong) {
+  // D major: the F row enters F sharp.
+  const std::string track("\x00\xFF\x59\x02\x02\x00\x00\xFF\x2F\x00", 10);
+  write_file("key.mid", std::string("MThd\0\0\0\x06\0\x01\0\x01\0\x18MTrk\0\0\0\x0A", 22) + track);
+  // f2 saves a loaded song over its own file (y).
+  ASSERT_EQ(run("wait 2000\nkey down\nkey down\nkey enter\nwait 1000\n" + enter(62, 95) + "key f2\nwait 300\nkey y\nwait 1000\n"),
+            0);
+  file_ = "key.mid";
+  EXPECT_EQ(saved_notes(), (Notes{{0, 66}}));
+}
+
+TEST_F(SavedNotes, RowsWithoutAPitchAndPaletteGapsEnterAndChooseNothing) {
+  // The two top and the two bottom rows of a system have no staff step; the
+  // palette's edges and gaps leave the eighth note chosen.
+  std::string s = kStart;
+  for (int y : {37, 38, 149, 150}) s += enter(62, y);
+  for (int x : {100, 200, 400, 450, 490}) s += "click left " + std::to_string(x) + " 390\nwait 400\n";
+  ASSERT_EQ(run(s + enter(62, kC4) + enter(110, kE4) + kSave), 0);
+  int q = quarter();
+  EXPECT_EQ(saved_notes(), (Notes{{0, 60}, {q / 2, 64}}));
+}
+
+TEST_F(MouseEntry, ARightClickAwayFromNotesOpensBothMenusAndRunsTheClickedLine) {
+  // GRPH's "J:phrase Jump" is the left window's ninth line (y 248), CTRL's
+  // "T:Tempo" the right window's tenth (y 264).
+  ASSERT_EQ(run(kStart + "click right 300 250\nwait 400\ntext menus.txt\nmouse 180 248\nwait 300\n"
+                "click left 180 248\nwait 400\ntext jump.txt\nkey esc\nwait 300\n"
+                "click right 300 250\nwait 400\nmouse 400 264\nwait 300\nclick left 400 264\nwait 400\n"
+                "text tempo.txt\nkey esc\nwait 300\nkey esc\nwait 300\n"),
+            0);
+  EXPECT_EQ(text_row("menus.txt", 7).substr(18, 44), "S:set Start_marker         P:Program change ");
+  EXPECT_NE(read_file("jump.txt").find("phrase_jump"), std::string::npos) << read_file("jump.txt");
+  EXPECT_NE(read_file("tempo.txt").find("Tempo"), std::string::npos) << read_file("tempo.txt");
+  EXPECT_EQ(read_file("tempo.txt").find("Graph command"), std::string::npos);
 }
 
 TEST_F(MouseEntry, TheFunctionKeyBarAndTrackButtonsActAsTheirKeys) {
