@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "editor/main_loop.h"
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "platform/irq.h"
 #include "platform/machine.h"
+#include "score/navigation.h"
+#include "score/step_entry.h"
 #include "score/view.h"
 #include "song/note_value.h"
 #include "song/song_info.h"

@@ -57,11 +57,10 @@ const Bytes& file() {
 void BM_ConvertFileToSong(benchmark::State& state) {
   const Bytes& f = file();
   for (auto _ : state) {
-    LoadedSong song = current_settings();
-    std::string err;
-    bool ok = std2song(f.data(), f.size(), Buffer_size - 17, song, err);
+    SmfRead read;
+    bool ok = std2song(f.data(), f.size(), Buffer_size - 17, read);
     benchmark::DoNotOptimize(ok);
-    commit_song(song);
+    read.song.restore();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size()));
 }
@@ -73,9 +72,9 @@ void BM_LoadFromDisk(benchmark::State& state) {
     Bytes data;
     std::string err;
     read_song_file(kPath, data, err);
-    LoadedSong song = current_settings();
-    benchmark::DoNotOptimize(std2song(data.data(), data.size(), Buffer_size - 17, song, err));
-    commit_song(song);
+    SmfRead read;
+    benchmark::DoNotOptimize(std2song(data.data(), data.size(), Buffer_size - 17, read));
+    read.song.restore();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size()));
 }

@@ -20,6 +20,7 @@ class RecordingTimer : public platform::IntervalTimer {
   void set_count(uint32_t count) override;
   void set_masked(bool masked) override { thread_.set_masked(masked); }
   bool masked() const override { return thread_.masked(); }
+  uint64_t late_us() const override { return thread_.late_us(); }
 
   // Filled by the timer thread; read these once the handler is removed.
   const std::vector<int64_t>& late_ns() const { return late_; }

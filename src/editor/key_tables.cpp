@@ -3,26 +3,29 @@
 #include <cstdio>
 
 #include "editor/main_loop.h"
-#include "editor/navigation.h"
 #include "editor/startup.h"
-#include "editor/step_entry.h"
 #include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_record.h"
 #include "mouse/drum_window.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
 #include "score/control_dialogs.h"
 #include "score/marked_area.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/step_entry.h"
 #include "score/view.h"
+#include "screen/text_rows.h"
 #include "song/track.h"
+#include "tools/event_list.h"
 #include "tools/marks.h"
 
 namespace stepstaff {
@@ -43,23 +46,7 @@ void octave_down(uint8_t) { disp_octave(-1); }
 void octave_up(uint8_t) { disp_octave(1); }
 // Clears what commands printed over the score; the key labels, the status
 // band's texts and the bottom read-outs stay.
-void clear_text(uint8_t) {
-  namespace con = platform::con;
-  con::TextInfo was = con::info();
-  con::window(1, 3, 80, 24);
-  con::clrscr();
-  con::window(was.left, was.top, was.right, was.bottom);
-  con::gotoxy(was.cur_x, was.cur_y);
-}
-void cursor_left(uint8_t) {
-  if (S_window != 1) decrement();
-}
-void cursor_right(uint8_t) {
-  if (S_window != 1) increment();
-}
-void delete_key(uint8_t) {
-  if (S_window != 1) delete_();
-}
+void clear_text(uint8_t) { clear_text_rows(); }
 void load_song(uint8_t) {
   load_std();
   Width = page_width();
@@ -103,6 +90,8 @@ void not_yet(uint8_t) {}
 void jump_to_bar(uint8_t) { Loop.phrase_num = phrase_change(); }
 
 const KeyCommand kPlainTable[] = {
+    {sc::k1, list_digit}, {0x02, list_digit}, {0x03, list_digit}, {0x04, list_digit}, {0x05, list_digit},
+    {0x06, list_digit}, {0x07, list_digit}, {0x08, list_digit}, {0x09, list_digit}, {sc::k0, list_digit},
     {sc::kBs, run<back_delete>},
     {sc::kAt, octave_down},
     {sc::kLBracket, octave_up},
@@ -114,21 +103,31 @@ const KeyCommand kPlainTable[] = {
     {sc::kSpace, run<relength>},
     {sc::kRollUp, run<page_up>},
     {sc::kRollDown, run<page_down>},
-    {sc::kDel, delete_key},
-    {sc::kLeft, cursor_left},
-    {sc::kRight, cursor_right},
+    {sc::kIns, run<list_insert>},
+    {sc::kDel, run<list_delete>},
+    {sc::kUp, run<list_up>},
+    {sc::kLeft, run<list_left>},
+    {sc::kRight, run<list_right>},
+    {sc::kDown, run<list_down>},
     {sc::kHome, run<breakpoint_jump>},
+    {sc::kHelp, run<help_key>},
+    {sc::kKp7, list_digit}, {sc::kKp8, list_digit}, {sc::kKp9, list_digit}, {sc::kKp4, list_digit},
+    {sc::kKp5, list_digit}, {sc::kKp6, list_digit}, {sc::kKp1, list_digit}, {sc::kKp2, list_digit},
+    {sc::kKp3, list_digit}, {sc::kKp0, list_digit},
     {sc::kF1, load_song},
     {sc::kF2, run<stm2std>},
     {sc::kF4, midi_input_switch, true},
     {sc::kF6, play_from_start},
     {sc::kF7, play_continue},
     {sc::kF8, play_track},
+    {sc::kF9, run<midi_realtime>},
 };
 
 const KeyCommand kShiftTable[] = {
     {sc::kRollUp, run<goto_end>},
     {sc::kRollDown, run<goto_home>},
+    {sc::kUp, run<list_step_up>},
+    {sc::kDown, run<list_step_down>},
     {sc::shifted_f(1), run<next_track>},
     {sc::shifted_f(2), run<previous_track>},
     {sc::shifted_f(3), run<wider_view>},

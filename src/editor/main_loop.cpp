@@ -2,32 +2,33 @@
 
 #include <cstdlib>
 
-#include "editor/key_scan.h"
+#include "editor/command_menus.h"
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
 #include "editor/midi_loss_report.h"
-#include "editor/navigation.h"
 #include "editor/sound_report.h"
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "midi/realtime_bytes.h"
 #include "midi/recording_state.h"
-#include "mouse/mouse_driver.h"
 #include "mouse/mouse_entry.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
-#include "score/command_menus.h"
+#include "score/key_scan.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/step_entry.h"
 #include "score/view.h"
+#include "screen/mouse_driver.h"
 #include "screen/window.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "tools/event_list.h"
 
 namespace stepstaff {
 
@@ -66,6 +67,7 @@ void reset_loop() {
   KEY = 0;
   Autoinc = 1;
   Loop = LoopState{};
+  reset_event_list();
   Loop.midi_lost = Midi_buff_lost.load();
 }
 
@@ -102,12 +104,15 @@ void midi_keyboard(uint16_t event) {
     choose_gate(code - 0xA0);
   } else if (Loop.level == 0) {
     if (code < 0x80) note_release(code);
+    find_new = 1;
   } else if (AUTOPLAYF.load() != 0) {
     // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
     enter_rest();
+    find_new = 1;
   } else if (code < 0x80) {
     note_press(code, Loop.level);
+    find_new = 1;
   }
 }
 
@@ -125,7 +130,7 @@ bool repeat_too_soon() { return Loop.num >= 1 && Loop.num <= 8; }
 
 // The mouse cursor is hidden while a command draws, except under GRPH.
 void run_key(const KeyTable& table, uint8_t key, bool hide_mouse = true) {
-  Loop.find_new = 1;
+  find_new = 1;
   CursorHidden hidden(hide_mouse);
   const uint64_t takes = platform::keyboard().console_takes();
   if (dispatch_key(table, key)) ++Loop.dispatches;
@@ -156,6 +161,12 @@ void menu_key(uint16_t key, const KeyTable& table, TWINDOW& twd, void (*open)(TW
   clear_dialog(&twd);
   Loop.shift = 0;
   run_key(table, static_cast<uint8_t>(key), hide_mouse);
+}
+
+// The key of a CTRL or GRPH command still seen as CTRL or GRPH is let go
+// is not the plain command of the same key (a keypad digit, say).
+bool left_from_menu_key(uint16_t key) {
+  return key == KEY && (Loop.pshift == sb::kCtrl || Loop.pshift == sb::kGrph);
 }
 
 // A menu goes as soon as its own shift key alone is no longer held, also
@@ -198,7 +209,8 @@ void keyboard_part(bool midi_waits) {
   switch (Loop.shift) {
     case 0:
       if (Loop.pshift == sb::kShift) plain_labels();
-      if (key != 0 && !repeat_too_soon()) run_key(Plain_keys, static_cast<uint8_t>(key));
+      if (key != 0 && !repeat_too_soon() && !left_from_menu_key(key))
+        run_key(Plain_keys, static_cast<uint8_t>(key));
       break;
     case sb::kCtrl: menu_key(key, Ctrl_keys, Ctrl_wd, open_ctrl_menue, true); break;
     case sb::kGrph: menu_key(key, Grph_keys, Graph_wd, open_graph_menue, false); break;
@@ -219,7 +231,7 @@ void follow_playback() {
   uint8_t* p = play_position(Ch);
   if (!p) return;
   uint32_t t = get_tonty(p);
-  Loop.find_new = 1;
+  find_new = 1;
   if (t < Top || t - Top > 2u * Width)
     breakpoint_jump();
   else if (t - Top > static_cast<uint32_t>(Width))
@@ -227,7 +239,7 @@ void follow_playback() {
   else if (t > Tonty + get_step(Curd))
     increment();
   else
-    Loop.find_new = -2;
+    find_new = -2;
 }
 
 // Said once per burst that overflowed; the text stays until the screen is
@@ -267,6 +279,7 @@ void loop_pass() {
   bool midi_waits = midi_waiting();
   keyboard_part(midi_waits);
   follow_playback();
+  list_refresh();
   show_bar_and_tempo();
   midi_loss_report();
   sound_report();

@@ -13,7 +13,6 @@ struct LoopState {
   int num = 0;          // passes since the key code last changed
   int shift = 0, pshift = 0;
   uint8_t mkey = 0xFF, level = 0;
-  int find_new = -2, curp_new = 1;
   int phrase_num = 1;   // bar number last shown
   uint64_t dispatches = 0;  // commands run from keys (tests count repeats)
   uint32_t midi_lost = 0;   // received bytes lost to a full ring, as last reported

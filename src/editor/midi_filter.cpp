@@ -1,10 +1,10 @@
 #include "editor/midi_filter.h"
 
 #include "editor/config.h"
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "score/step_entry.h"
 
 namespace stepstaff {
 

@@ -1,7 +1,7 @@
 // Drawing the page and the cursor mark.
-#include "editor/navigation.h"
 #include "mouse/drum_window.h"
 #include "score/accidentals.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"

@@ -1,13 +1,13 @@
 // Choosing the MIDI shift key: the first key played becomes MCTRL and is
 // written to MCONFIG.MS.
 #include "editor/config.h"
-#include "editor/key_scan.h"
 #include "editor/main_loop.h"
 #include "editor/startup.h"
 #include "editor/text_box.h"
 #include "midi/midi_driver.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "score/key_scan.h"
 
 namespace stepstaff {
 

@@ -8,8 +8,9 @@
 
 #include "editor/config.h"
 #include "editor/main_loop.h"
-#include "editor/navigation.h"
 #include "editor/options.h"
+#include "editor/record_view.h"
+#include "editor/song_view.h"
 #include "editor/text_box.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
@@ -17,22 +18,27 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
+#include "midi/realtime_record.h"
 #include "mouse/instrument_names.h"
-#include "mouse/mouse_driver.h"
+#include "editor/mouse_menus.h"
 #include "mouse/mouse_entry.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "score/accidentals.h"
 #include "score/marked_area.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
+#include "screen/text_rows.h"
 #include "song/note_value.h"
 #include "song/song_info.h"
+#include "song/song_snapshot.h"
 #include "song/track.h"
 #include "tools/marks.h"
 
@@ -148,25 +154,11 @@ void read_files() {
 }
 
 void empty_song() {
-  Name[0] = 0;
+  SongSnapshot::blank().restore();
   name_report();
-  Ch = 0;
-  Tonty = 0;
-  Top = 0;
-  Disp_ch = 0;
-  init_buffer();
   goto_home();
-  con::window(1, 3, 80, 24);
-  con::clrscr();
-  con::window(1, 1, 80, 25);
+  clear_text_rows();
   special_key(1, -2);
-}
-
-// A new or loaded song starts with no marked area and no marks.
-void song_loaded() {
-  area_reset();
-  init_mark();
-  goto_home();
 }
 
 void first_page() {
@@ -205,9 +197,13 @@ int main(int argc, char** argv) {
   platform::set_quit_handler(quit_from_window);
   platform::catch_quit_signals();
   No_room_report = no_room_message;
+  Song_loaded = editor_on_new_song;
+  Mouse_menus = c_menue;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
-  Song_loaded = song_loaded;
+  Recorded_note_shown = recorded_note_shown;
+  Recording_end_shown = recording_end_shown;
+  Recording_shift_shown = recording_shift_shown;
   Area_column_on = marker_on;
   Mark_on = mark_on_position;
   if (argc - 1 > kMaxArguments) {

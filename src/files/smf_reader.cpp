@@ -5,10 +5,9 @@
 #include <cstring>
 #include <deque>
 
-#include "files/meta_records.h"
 #include "files/smf_events.h"
 #include "files/smf_writer.h"
-#include "platform/irq.h"
+#include "song/meta_records.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -107,7 +106,7 @@ void copy_text(char* dst, size_t size, const SmfEvent& e) {
   dst[n] = 0;
 }
 
-void meta_effects(const SmfEvent& e, int track, LoadedSong& song) {
+void meta_effects(const SmfEvent& e, int track, SongSettings& song) {
   const uint8_t* d = e.data;
   switch (e.d1) {
     case 0x01: copy_text(song.name, sizeof song.name, e); break;
@@ -143,14 +142,14 @@ void meta_effects(const SmfEvent& e, int track, LoadedSong& song) {
 }
 
 bool put_record(Bytes& out, const std::vector<SmfEvent>& ev, const std::vector<uint64_t>& gates,
-                uint32_t i, uint64_t step, int track, LoadedSong& song, std::string& err) {
+                uint32_t i, uint64_t step, int track, SmfRead& read) {
   const SmfEvent& e = ev[i];
   switch (e.kind) {
     case SmfKind::NoteOn: {
       uint64_t gate = gates[i];
       if (gate > kMaxGate) {
         gate = kMaxGate;
-        ++song.shortened;
+        ++read.shortened;
       }
       out.push_back(e.d1);
       out.push_back(e.d2);
@@ -160,9 +159,9 @@ bool put_record(Bytes& out, const std::vector<SmfEvent>& ev, const std::vector<u
     case SmfKind::Rest: out.insert(out.end(), {0x80, 0x00, 0x00}); break;
     case SmfKind::Channel: out.insert(out.end(), {static_cast<uint8_t>(e.status & 0xF0), e.d1, e.d2}); break;
     case SmfKind::Repeat: out.insert(out.end(), {e.status, e.d1, e.d2}); break;
-    case SmfKind::Meta: meta_effects(e, track, song); [[fallthrough]];
+    case SmfKind::Meta: meta_effects(e, track, read.song.settings); [[fallthrough]];
     case SmfKind::Exclusive:
-      if (!put_block(out, e, err)) return false;
+      if (!put_block(out, e, read.reason)) return false;
       break;
     default: return true;
   }
@@ -185,7 +184,8 @@ long find_track(const uint8_t* data, size_t n, size_t at) {
 }
 
 bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& status,
-             LoadedSong& song, std::string& err, StopCheck stop) {
+             SmfRead& read, StopCheck stop) {
+  std::string& err = read.reason;
   TrackScan scan;
   if (!scan_track(ptr, ptr + len, status, scan, err, stop)) return false;
   const std::vector<SmfEvent>& ev = scan.events;
@@ -219,7 +219,7 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
       err = "a time step is too long for the song";
       return false;
     }
-    if (!put_record(out, ev, gates, recs[r], step, track, song, err)) return false;
+    if (!put_record(out, ev, gates, recs[r], step, track, read)) return false;
     in_setup = in_setup && step == 0 && is_setup_event(ev[recs[r]]);
     if (in_setup) setup = out.size();
     // The set-up records may be taken out of the track (std2song), so they
@@ -230,15 +230,20 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
     err = "a track holds more than a song track can";
     return false;
   }
-  if (track == 0) song.setup_bytes = setup;
-  song.tch[track] = scan.had_channel ? scan.last_channel : track;
+  if (track == 0) read.setup_bytes = setup;
+  read.song.settings.tch[track] = scan.had_channel ? scan.last_channel : track;
   return true;
 }
 
-bool std2song(const uint8_t* data, size_t n, long song_room, LoadedSong& song, std::string& err,
-              StopCheck stop, Progress progress) {
+namespace {
+
+bool read_song(const uint8_t* data, size_t n, long song_room, SmfRead& read, StopCheck stop,
+               Progress progress) {
+  std::string& err = read.reason;
+  SongSnapshot& song = read.song;
   long h = find_header(data, n);
   if (h < 0) {
+    read.error = SmfError::NoHeader;
     err = "can't find MThd";
     return false;
   }
@@ -257,16 +262,16 @@ bool std2song(const uint8_t* data, size_t n, long song_room, LoadedSong& song, s
     err = "its time base is not in ticks per quarter note";
     return false;
   }
-  song.division = division;
+  song.settings.division = division;
   at += hlen;
 
   uint8_t status = 0;
   long total = 0;
-  song.tracks_read = 0;
+  read.tracks_read = 0;
   for (int t = 0; t < 16; ++t) {
     song.track[t].clear();
-    song.track_text[t][0] = 0;
-    song.tch[t] = t;
+    song.settings.track_text[t][0] = 0;
+    song.settings.tch[t] = t;
   }
   for (int t = 0; t < 16; ++t) {
     if (progress) progress(t);
@@ -291,62 +296,35 @@ bool std2song(const uint8_t* data, size_t n, long song_room, LoadedSong& song, s
       err = "a track runs past the end of the file";
       return false;
     }
-    if (!std2stm(song.track[t], data + start, len, t, status, song, err, stop)) return false;
+    if (!std2stm(song.track[t], data + start, len, t, status, read, stop)) return false;
     total += static_cast<long>(song.track[t].size());
-    if (total - static_cast<long>(song.setup_bytes) > song_room) {
+    if (total - static_cast<long>(read.setup_bytes) > song_room) {
+      read.error = SmfError::TooLarge;
       err = "the song does not fit in the song block";
       return false;
     }
-    song.tracks_read = t + 1;
+    read.tracks_read = t + 1;
     at = start + len;
   }
   // Set-up records the song has no room for are kept beside it; a save
   // writes them again where they were.
   Bytes& t0 = song.track[0];
   if (t0.size() >= static_cast<size_t>(kMaxTrackBytes) || total > song_room) {
-    song.setup.assign(t0.begin(), t0.begin() + static_cast<long>(song.setup_bytes));
-    t0.erase(t0.begin(), t0.begin() + static_cast<long>(song.setup_bytes));
+    song.setup.assign(t0.begin(), t0.begin() + static_cast<long>(read.setup_bytes));
+    t0.erase(t0.begin(), t0.begin() + static_cast<long>(read.setup_bytes));
   }
   return true;
 }
 
-LoadedSong current_settings() {
-  LoadedSong s;
-  s.division = Division;
-  s.tempo = Tempo;
-  s.beat = Beat;
-  s.rith = Rith;
-  s.code = Code;
-  for (int t = 0; t < 16; ++t) s.tch[t] = TCH[t];
-  return s;
-}
+}  // namespace
 
-void commit_song(const LoadedSong& song) {
-  platform::IrqGuard lock;
-  init_buffer();
-  uint8_t* p = CURD_TOP;
-  for (int t = 0; t < 16; ++t) {
-    const Bytes& tr = song.track[t];
-    if (!tr.empty()) std::memcpy(p, tr.data(), tr.size());
-    p += tr.size();
-    *p++ = 0xFD;
-    Data_width[t] = static_cast<uint16_t>(tr.size());
-    TCH[t] = song.tch[t];
-    std::memcpy(Track_text[t], song.track_text[t], kTrackTextSize);
-  }
-  *p = 0xFE;
-  Division = song.division;
-  Tempo = song.tempo;
-  Beat = song.beat;
-  Rith = song.rith;
-  Code = song.code;
-  std::memcpy(Name, song.name, kNameSize);
-  Setup_records = song.setup;
-  Ch = 0;
-  Curd = CURD_TOP;
-  Tonty = 0;
-  Cp = CurdPos{CURD_TOP, 0};
-  S_marker = E_marker = CURD_TOP;
+bool std2song(const uint8_t* data, size_t n, long song_room, SmfRead& read, StopCheck stop,
+              Progress progress) {
+  read.error = SmfError::None;
+  read.reason.clear();
+  if (read_song(data, n, song_room, read, stop, progress)) return true;
+  if (read.error == SmfError::None) read.error = SmfError::Broken;
+  return false;
 }
 
 }  // namespace stepstaff

@@ -1,5 +1,5 @@
 // Standard MIDI File bytes to song tracks. The whole file is converted into a
-// separate block first; the song is replaced only when every track has been
+// song of its own first; the song is replaced only when every track has been
 // read, so a broken file leaves the song as it was.
 #pragma once
 #include <cstddef>
@@ -9,32 +9,33 @@
 
 #include "files/smf_events.h"
 #include "song/record.h"
-#include "song/song_info.h"
+#include "song/song_snapshot.h"
 
 namespace stepstaff {
 
 using Bytes = std::vector<uint8_t>;
 
-// A converted file: the records of each track (without its end-of-track
-// byte) and the settings the file gives. Settings the file does not give keep
-// the values they had when the conversion started.
-struct LoadedSong {
-  Bytes track[16];
-  int division = 24;
-  uint32_t tempo = 700000;
-  int beat = 24;
-  int rith = 4;
-  int code = 1;
-  int tch[16] = {};
-  char name[kNameSize] = {};
-  char track_text[16][kTrackTextSize] = {};
-  // The tempo, key and time-signature records that open track 0 in the file
-  // (their bytes at the front of track[0]); taken out into `setup` when the
-  // song has no room for them.
+// Why a file was not read. Loading tells the user by this, not by the text.
+enum class SmfError {
+  None,
+  NoHeader,  // no "MThd" where a header may be
+  Broken,    // the file's data is not a song that can be read
+  TooLarge,  // the song would not fit in the song block
+};
+
+// A file being read into a song of its own, which replaces the song only when
+// the whole file has been read (SongSnapshot::restore). The reading starts
+// from a blank song under the current settings; the file's meta events
+// change the settings they name.
+struct SmfRead {
+  SongSnapshot song = SongSnapshot::blank();
+  // Bytes of the tempo, key and time-signature records that open track 0 in
+  // the file; taken out into song.setup when the song has no room for them.
   size_t setup_bytes = 0;
-  Bytes setup;
   int shortened = 0;  // notes whose gate was cut to kMaxGate
   int tracks_read = 0;
+  SmfError error = SmfError::None;
+  std::string reason;  // the error for the user, when there is one
 };
 
 // Called before each of the 16 tracks is read (the progress bar).
@@ -46,20 +47,15 @@ long find_header(const uint8_t* data, size_t n);
 long find_track(const uint8_t* data, size_t n, size_t at);
 
 // Converts one track chunk's data into records. status is the file's running
-// status, kept from track to track. False with a reason when the data is
+// status, kept from track to track. False with read.reason when the data is
 // broken; `out` is then meaningless.
 bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& status,
-             LoadedSong& song, std::string& err, StopCheck stop = nullptr);
+             SmfRead& read, StopCheck stop = nullptr);
 
-// Converts a whole file. song_room is the room the 16 tracks may take
-// together (the song block less its 17 end bytes).
-bool std2song(const uint8_t* data, size_t n, long song_room, LoadedSong& song,
-              std::string& err, StopCheck stop = nullptr, Progress progress = nullptr);
-
-// The current settings, the start values for std2song.
-LoadedSong current_settings();
-// Replaces the song and its settings with a converted file; the edit cursor
-// and the marked area go to the start of the song.
-void commit_song(const LoadedSong& song);
+// Converts a whole file into read.song. song_room is the room the 16 tracks
+// may take together (the song block less its 17 end bytes). False with
+// read.error and read.reason when the file cannot be read.
+bool std2song(const uint8_t* data, size_t n, long song_room, SmfRead& read,
+              StopCheck stop = nullptr, Progress progress = nullptr);
 
 }  // namespace stepstaff

@@ -1,30 +1,29 @@
 #include "files/song_load.h"
 
+#include <algorithm>
 #include <cstdio>
-
 #include <cstring>
+#include <iterator>
 #include <string>
 
-#include "editor/navigation.h"
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
-#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
 #include "midi/playback.h"
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "score/accidentals.h"
-#include "score/staff.h"
 #include "score/status_line.h"
-#include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
+#include "screen/text_rows.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
+#include "song/song_snapshot.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -65,23 +64,27 @@ int get_file(const char* file_name) {
     else message("%s can't find\n", file_name);
     return -1;
   }
-  LoadedSong song = current_settings();
-  if (!std2song(data.data(), data.size(), Buffer_size - 17, song, err, enter_pressed,
-                Load_progress)) {
-    if (err == "can't find MThd") message("%s can't find MThd\n", file_name);
-    else message("%s can't load: %s\n", file_name, err.c_str());
+  SmfRead read;
+  if (!std2song(data.data(), data.size(), Buffer_size - 17, read, enter_pressed, Load_progress)) {
+    if (read.error == SmfError::NoHeader) message("%s can't find MThd\n", file_name);
+    else message("%s can't load: %s\n", file_name, read.reason.c_str());
     return -1;
   }
   stop_playback();
-  commit_song(song);
+  // Programs that playback changed while the file was read are kept.
+  std::copy(std::begin(Pgm_no), std::end(Pgm_no), std::begin(read.song.settings.pgm_no));
+  if (!read.song.restore()) {
+    message("%s can't load: %s\n", file_name, "the song does not fit in the song block");
+    return -1;
+  }
   forget_play_state();
   // The file's last tempo is the one in effect; when it is not the song's
   // opening tempo, the tempo keys change that later passage.
   uint32_t opening = opening_tempo_value();
   Mid_song_tempo = opening != 0 && opening != Tempo;
-  if (song.shortened > 0) {
+  if (read.shortened > 0) {
     char n[16];
-    std::snprintf(n, sizeof n, "%d", song.shortened);
+    std::snprintf(n, sizeof n, "%d", read.shortened);
     message("%s notes cut to gate 16383\n", n);
   }
   return 0;
@@ -103,28 +106,8 @@ void convert_template() {
   Cur.gt = get_gt(kont, Cur.st);
 }
 
-void clear_text_rows() {
-  platform::con::TextInfo was = platform::con::info();
-  platform::con::window(1, 3, 80, 24);
-  platform::con::clrscr();
-  platform::con::window(was.left, was.top, was.right, was.bottom);
-  platform::con::gotoxy(was.cur_x, was.cur_y);
-}
-
-// The song, cursor and page after the song was replaced or emptied.
-void editor_on_new_song() {
-  Ch = 0;
-  Tonty = 0;
-  Top = 0;
-  Disp_ch = 0;
-  Width = page_width();
-  hanon_table(Code);
-  goto_home();
-  header(Code);
-  channel_report();
+void song_loaded() {
   if (Song_loaded) Song_loaded();
-  // Last, so that a long name covers the track and bar read-outs.
-  name_report();
 }
 
 // File_name for the chosen entry: as it is in the directory loading started
@@ -142,14 +125,11 @@ bool name_for(const char* pick, const std::string& start, char* out) {
 void new_song() {
   stop_playback();
   File_name[0] = 0;
-  Name[0] = 0;
   reset_template();
-  init_buffer();
+  SongSnapshot::blank().restore();
   forget_play_state();
-  Setup_records.clear();
-  for (int t = 0; t < 16; ++t) Track_text[t][0] = 0;
   clear_text_rows();
-  editor_on_new_song();
+  song_loaded();
 }
 
 int load_std() {
@@ -184,7 +164,7 @@ int load_std() {
       // point the next save at the file the user wanted to read.
       std::memcpy(File_name, path, kFileNameSize);
       convert_template();
-      editor_on_new_song();
+      song_loaded();
       if (Mousef == 1) clear_mouse_buffer();
     }
     result = 0;

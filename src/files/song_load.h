@@ -18,11 +18,9 @@ int load_std();
 // the cursor and page at the start.
 void new_song();
 
-// After a new or loaded song the view is put on it here: Ch, Tonty, Top,
-// Disp_ch 0, Width from Division, the accidental table and key signature for
-// Code, the page (goto_home), the channel and name reports. What else must
-// follow a new song (Marker_ch to 0, the mouse's note table) the editor and
-// the mouse set here; unset, nothing more happens.
+// Called after the song was replaced by a loaded file or emptied, with the
+// cursor and the page at its start: the editor puts its view on the new song
+// here (editor_on_new_song). Unset, nothing more happens.
 extern void (*Song_loaded)();
 
 // How a load or save message is shown: printed at the text cursor, then a

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "files/file_dialog.h"
-#include "files/meta_records.h"
 #include "files/smf_writer.h"
 #include "files/song_file.h"
 #include "midi/playback.h"
-#include "platform/irq.h"
 #include "platform/console.h"
+#include "platform/irq.h"
 #include "platform/keyboard.h"
 #include "score/status_line.h"
 #include "screen/color.h"
+#include "song/meta_records.h"
 #include "song/record.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -11,6 +11,8 @@
 
 namespace stepstaff {
 
+int Throu = -2;
+
 std::atomic<int> MIDI_IF{0};
 uint16_t DATA_PORT = 0;
 uint16_t STATUS_PORT = 0;

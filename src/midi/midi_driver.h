@@ -21,6 +21,7 @@ namespace stepstaff {
 
 // 0 = no interface (output discarded, KEYBOAD reports nothing), 1 = serial
 // port, 2 = board.
+extern int Throu;  // 1: played keys are echoed to the MIDI output
 extern std::atomic<int> MIDI_IF;
 
 // The port table that start-up fills before anything else here runs. The
@@ -78,6 +79,9 @@ bool midi_message_ready();
 // 0x00FA / 0x00FB / 0x00FC, exclusive bytes as they are, 0x0000 for a 0
 // data byte; low byte 0xFF = nothing to report. One message per call.
 uint16_t KEYBOAD();
+// When the last message KEYBOAD returned arrived, in the machine's now_us()
+// time: the arrival of its last byte.
+uint64_t keyboad_arrival_us();
 
 // ---- Transmit queue ---------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "midi/midi_driver.h"
+#include "platform/midi_device.h"
 
 namespace stepstaff {
 
@@ -16,11 +17,18 @@ std::atomic<int> EDITF{1};
 std::atomic<uint32_t> Midi_buff_lost{0};
 
 namespace {
+// The arrival time of each byte in the ring, written before the byte itself.
+std::atomic<uint64_t> Midi_buff_time[kMidiBuffSize];
+uint64_t Keyboad_arrival = 0;  // KEYBOAD's callers only
+}  // namespace
+
+namespace {
 constexpr int next(int pos) { return (pos + 1) % kMidiBuffSize; }
 
 uint8_t at(int pos) { return MIDI_BUFF[pos % kMidiBuffSize].load(std::memory_order_acquire); }
 
 void consume(int rp, int count) {
+  Keyboad_arrival = Midi_buff_time[(rp + count - 1) % kMidiBuffSize].load(std::memory_order_relaxed);
   MIDI_BUFF_RP.store((rp + count) % kMidiBuffSize, std::memory_order_release);
 }
 }  // namespace
@@ -34,6 +42,7 @@ void midi_buff_put(uint8_t byte) {
   // The new mark goes down before the byte replaces the old one: a reader
   // that sees the byte also sees the mark after it, never a stale byte.
   MIDI_BUFF[next(wp)].store(kMidiBuffEnd, std::memory_order_release);
+  Midi_buff_time[wp].store(platform::arrival_us(), std::memory_order_relaxed);
   MIDI_BUFF[wp].store(byte, std::memory_order_release);
   MIDI_BUFF_WP.store(next(wp), std::memory_order_release);
 }
@@ -48,6 +57,8 @@ void MIDI_RX_INT(uint8_t byte) {
   if (byte == 0xF8 || byte == 0xFD || byte == 0xFE || byte == 0xFF) return;
   if (EDITF.load() == 1) midi_buff_put(byte);
 }
+
+uint64_t keyboad_arrival_us() { return Keyboad_arrival; }
 
 bool midi_message_ready() {
   if (MIDI_IF.load() == 0) return false;

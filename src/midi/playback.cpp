@@ -136,6 +136,9 @@ void release_slot(PlayTrack& p, int ch, int slot) {
   p.gt[slot] = 0;
 }
 
+void carry_timer_fraction() { carry_fraction(); }
+int timer_priscall(int division) { return priscall_for(division); }
+
 uint32_t timer_count(uint32_t tempo, int division, int priscall) {
   uint64_t den = static_cast<uint64_t>(division > 0 ? division : 1) * (priscall > 0 ? priscall : 1) * 625;
   uint64_t count = static_cast<uint64_t>(tempo) * 1536 / den;

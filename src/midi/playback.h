@@ -59,6 +59,11 @@ void all_off();
 // call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
+// Whatever handler owns the timer calls this once a period: the period's
+// fraction of a clock count is carried, so the tempo keeps exact on average.
+void carry_timer_fraction();
+// Timer interrupts per tick for a Division: 4 up to 24, 2 up to 48, else 1.
+int timer_priscall(int division);
 // The count programmed for a tempo: tempo x 2.4576 / (Division x PRISCALL),
 // in full (the timer takes 32 bits).
 uint32_t timer_count(uint32_t tempo, int division, int priscall);

@@ -1,10 +1,8 @@
 #include "mouse/drum_window.h"
 
-#include "editor/main_loop.h"
-#include "editor/navigation.h"
 #include "mouse/instrument_names.h"
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
@@ -12,6 +10,7 @@
 #include "screen/cell_text.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "song/note_value.h"
 #include "song/track.h"
 

@@ -1,8 +1,8 @@
 // Left clicks in the score: notes deleted and entered through the song store.
 #include "mouse/mouse_edit.h"
 
-#include "editor/navigation.h"
-#include "files/meta_records.h"
+#include "score/navigation.h"
+#include "song/meta_records.h"
 #include "midi/midi_driver.h"
 #include "mouse/mouse_entry.h"
 #include "score/accidentals.h"

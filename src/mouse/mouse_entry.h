@@ -53,7 +53,9 @@ uint16_t mouse_input(uint16_t key);
 int mouse_position_check(int x, int y, position* p);
 void onp_selecter(int x);
 void tone_updown(position* p);
-uint16_t c_menue();
+// The command menus a right click away from notes opens (set by the
+// editor, which holds the menus); returns the chosen command's key code.
+extern uint16_t (*Mouse_menus)();
 void mouse_disp();
 void mouse_arrow();
 void mouse_arrow_y();
@@ -71,11 +73,19 @@ void delete_line();
 
 // The marker: drawn at step dnk of the current track at local x (exclusive
 // or), and taken away again.
-void marker_on(uint8_t dnk, int x);
-void marker_off();
+void note_marker_on(uint8_t dnk, int x);
+void note_marker_off();
 
 // The staff step a note is drawn on, 0 when it is outside the staff.
 int drawn_step(uint8_t note);
+
+// For windows answered by the mouse: the pointer kept over the rows of
+// window rows from x1 to x2 and put at (x0, y0); the line under a moved
+// pointer (0 the title row), -1 a press, -3 ESC, -2 nothing yet.
+struct WINDOW;
+void confine_to(const WINDOW& rows, int x1, int x2, int x0, int y0);
+void lift_confinement();
+int next_move(int y_base);
 
 // Forgets the hover, marker, guides and mode (tests, start-up).
 void reset_mouse_entry();

@@ -3,7 +3,7 @@
 // again takes them away.
 #include <vector>
 
-#include "editor/navigation.h"
+#include "score/navigation.h"
 #include "mouse/mouse_entry.h"
 #include "score/glyphs.h"
 #include "score/staff.h"
@@ -76,14 +76,14 @@ void delete_line() {
   mline(Pch, -2);
 }
 
-void marker_on(uint8_t dnk, int x) {
+void note_marker_on(uint8_t dnk, int x) {
   set_channel(Ch);
   int y = 105 - 3 * dnk;
   if (!Mouse_marker.empty()) GPUTIMAGE(x, y, Mouse_marker.data(), kPutXor);
   Mark = NoteMarker{dnk, Ch, x, y};
 }
 
-void marker_off() {
+void note_marker_off() {
   if (Mark.dnk == 0) return;
   set_channel(Mark.ch);
   if (!Mouse_marker.empty()) GPUTIMAGE(Mark.x, Mark.y, Mouse_marker.data(), kPutXor);

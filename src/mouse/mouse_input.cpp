@@ -1,10 +1,10 @@
 // One pass of mouse handling: the queued events become a hover over the
 // score, a click on one of its areas, or nothing, and one key code for the
 // main loop.
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
+#include "score/navigation.h"
+#include "score/step_entry.h"
 #include "mouse/drum_window.h"
-#include "mouse/mouse_driver.h"
+#include "screen/mouse_driver.h"
 #include "mouse/mouse_edit.h"
 #include "mouse/mouse_entry.h"
 #include "platform/keyboard.h"
@@ -77,13 +77,13 @@ uint16_t hover_at(int x, int y, uint16_t key) {
   }
   if (*pos.curd == 0x80) return kMouseHandled;
   if (status != hover::kOnNote) {
-    if (Mark.dnk != 0) marker_off();
+    if (Mark.dnk != 0) note_marker_off();
     return kMouseHandled;
   }
   int step = drawn_step(*pos.scurd);
   if (Mark.dnk == 0 && step != 0) {
     CursorHidden hidden;
-    marker_on(static_cast<uint8_t>(step), static_cast<int>(step_x(static_cast<long>(Tonty - Top))) + 6);
+    note_marker_on(static_cast<uint8_t>(step), static_cast<int>(step_x(static_cast<long>(Tonty - Top))) + 6);
   }
   return kMouseHandled;
 }
@@ -146,7 +146,7 @@ uint16_t right_press(int x, int y, uint16_t key) {
     Mark.dnk = 0;
     return 0;
   }
-  uint16_t code = c_menue();
+  uint16_t code = Mouse_menus ? Mouse_menus() : 0;
   MOUSE_XY(x, y);
   return code;
 }

@@ -1,7 +1,7 @@
 // The note value palette as buttons, the note/rest toggle beside it, and the
 // arrows of the status band and the track buttons.
-#include "editor/navigation.h"
-#include "mouse/mouse_driver.h"
+#include "score/navigation.h"
+#include "screen/mouse_driver.h"
 #include "mouse/mouse_entry.h"
 #include "score/glyphs.h"
 #include "score/note_palette.h"

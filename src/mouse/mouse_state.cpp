@@ -1,5 +1,5 @@
 // The mouse entry state, and setting the mouse up and shutting it down.
-#include "mouse/mouse_driver.h"
+#include "screen/mouse_driver.h"
 #include "mouse/mouse_entry.h"
 #include "score/accidentals.h"
 #include "score/staff.h"
@@ -16,6 +16,7 @@ int pnote = 0;
 int Pch = 0;
 int Psu = 0, Psd = 0, Psm = 0;
 int Rx = 0, Ry = 0;
+uint16_t (*Mouse_menus)() = nullptr;
 
 // An arrow pointing up and left, its tip at (1, 1); no screen mask.
 const uint16_t Mouse_cursol[32] = {

@@ -1,12 +1,10 @@
-// The two windows a right click opens: the semitone window over a note and
-// the command menus side by side elsewhere. Both are answered by the mouse;
-// ESC closes them with no choice.
-#include "editor/navigation.h"
-#include "mouse/mouse_driver.h"
+// The semitone window a right click on a note opens, answered by the
+// mouse; ESC closes it with no choice.
+#include "score/navigation.h"
+#include "screen/mouse_driver.h"
 #include "mouse/mouse_entry.h"
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "score/command_menus.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "screen/window.h"
@@ -22,6 +20,8 @@ namespace con = platform::con;
 constexpr int kPointerMargin = 17;
 constexpr int kEsc = 0x1B;
 
+}  // namespace
+
 // The pointer kept over the window's rows from x1 to x2, starting at its
 // top-left corner.
 void confine_to(const WINDOW& rows, int x1, int x2, int x0, int y0) {
@@ -35,8 +35,6 @@ void lift_confinement() {
   clear_mouse_buffer();
 }
 
-// One step of a mouse-answered window: the line under a moved pointer
-// (0 the title row), -1 a press or ESC, -2 nothing.
 int next_move(int y_base) {
   if (con::kbhit() && con::getch() == kEsc) return -3;
   int m = mouse_select(y_base);
@@ -45,6 +43,8 @@ int next_move(int y_base) {
   platform::machine().wait_input(50);
   return -2;
 }
+
+namespace {
 
 void redraw_track_of(int ch) {
   int was = Ch;
@@ -108,48 +108,6 @@ void tone_updown(position* p) {
   if (choice == 1) nudge(p->scurd, 1);
   if (choice == 2) nudge(p->scurd, -1);
   redraw_track_of(p->ch);
-}
-
-uint16_t c_menue() {
-  TWINDOW graph{18, 7, 27, 17}, ctrl{45, 7, 27, 17};
-  {
-    CursorHidden hidden;
-    open_graph_menue(&graph);
-    open_ctrl_menue(&ctrl);
-  }
-  const WINDOW& g = graph.wd;
-  const WINDOW& c = ctrl.wd;
-  confine_to(c, g.x_base, c.x_base + c.x_width, g.x_base, g.y_base);
-  TWINDOW* in = &graph;
-  int b = 0;
-  for (;;) {
-    int l = next_move(c.y_base);
-    if (l == -3) {
-      b = 0;
-      break;
-    }
-    if (l == -1) break;
-    if (l < 0) continue;
-    TWINDOW* now = MOUSE_POSX() < c.x_base ? &graph : &ctrl;
-    if (now != in) {
-      tw_select(in, 0);
-      in = now;
-      b = 0;
-    }
-    b = l >= 1 && l <= 16 ? l : 0;
-    tw_select(in, b);
-  }
-  uint16_t code = 0;
-  if (b > 0) {
-    const menue& line = in == &graph ? Graph_menue[b] : Ctrl_menue[b];
-    if (line.key != 0 && line.name[0] != 0)
-      code = static_cast<uint16_t>(line.key + (in == &graph ? 0x800 : 0x1000));
-  }
-  lift_confinement();
-  CursorHidden hidden;
-  clear_dialog(&ctrl);
-  clear_dialog(&graph);
-  return code;
 }
 
 }  // namespace stepstaff

@@ -92,7 +92,10 @@ bool AlsaSeqMidiDevice::is_open() const { return in_ && out_; }
 
 void AlsaSeqMidiDevice::on_message(double, std::vector<unsigned char>* msg, void* arg) {
   auto* self = static_cast<AlsaSeqMidiDevice*>(arg);
-  for (unsigned char b : *msg) self->deliver(b);
+  // RtMidi calls back as the sequencer hands the event over: one stamp for
+  // the message.
+  const uint64_t at = stamp_now();
+  for (unsigned char b : *msg) self->deliver(b, at);
 }
 
 void AlsaSeqMidiDevice::send(uint8_t byte) {

@@ -87,7 +87,7 @@ class HostBoard : public MidiDevice {
   bool try_api(std::unique_ptr<MidiDevice> api, std::string* why) {
     // The API's bytes come through this device, whose mask and receiver the
     // program sets.
-    api->set_receiver([this](uint8_t b) { deliver(b); });
+    relay_from(*api);
     api->set_masked(false);
     if (api->open()) {
       IrqGuard g;

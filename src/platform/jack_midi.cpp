@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,12 @@ constexpr size_t kRingBytes = 1 << 18;
 // One queued outgoing message: its stamp and length, then its bytes.
 struct Header {
   jack_nframes_t frame;
+  uint32_t length;
+};
+
+// One received message: when it arrived on JACK's clock, and its length.
+struct InHeader {
+  jack_time_t usecs;
   uint32_t length;
 };
 
@@ -144,11 +151,17 @@ int JackMidiDevice::process(jack_nframes_t frames, void* arg) {
 void JackMidiDevice::take_input(jack_nframes_t frames) {
   void* buf = jack_port_get_buffer(in_, frames);
   const uint32_t count = jack_midi_get_event_count(buf);
+  const jack_nframes_t start = jack_last_frame_time(client_);
   bool any = false;
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t ev;
     if (jack_midi_event_get(&ev, buf, i) != 0) continue;
-    if (jack_ringbuffer_write_space(from_jack_) < ev.size) continue;  // reader behind: dropped
+    // Each event keeps the time of its frame, taken now while the server's
+    // clock model is the one this period was timed with, so its arrival is
+    // known to the frame however late the reader thread hands it on.
+    const InHeader h{jack_frames_to_time(client_, start + ev.time), static_cast<uint32_t>(ev.size)};
+    if (jack_ringbuffer_write_space(from_jack_) < sizeof h + ev.size) continue;  // reader behind: dropped
+    jack_ringbuffer_write(from_jack_, reinterpret_cast<const char*>(&h), sizeof h);
     jack_ringbuffer_write(from_jack_, reinterpret_cast<const char*>(ev.buffer), ev.size);
     any = true;
   }
@@ -203,9 +216,23 @@ void JackMidiDevice::reader_loop() {
     }
     sem_timedwait(&wake_, &until);
     if (lost_) report_lost();
-    while (size_t n = jack_ringbuffer_read(from_jack_, chunk.data(), chunk.size()))
-      for (size_t i = 0; i < n; ++i) deliver(static_cast<uint8_t>(chunk[i]));
+    InHeader h;
+    while (jack_ringbuffer_peek(from_jack_, reinterpret_cast<char*>(&h), sizeof h) == sizeof h) {
+      if (jack_ringbuffer_read_space(from_jack_) < sizeof h + h.length) break;  // still being written
+      jack_ringbuffer_read_advance(from_jack_, sizeof h);
+      if (chunk.size() < h.length) chunk.resize(h.length);
+      jack_ringbuffer_read(from_jack_, chunk.data(), h.length);
+      const uint64_t at = arrival_of(h.usecs);
+      for (size_t i = 0; i < h.length; ++i) deliver(static_cast<uint8_t>(chunk[i]), at);
+    }
   }
+}
+
+uint64_t JackMidiDevice::arrival_of(jack_time_t usecs) {
+  // The event's age on JACK's clock, taken from the machine's clock now.
+  const int64_t age = static_cast<int64_t>(jack_get_time()) - static_cast<int64_t>(usecs);
+  const int64_t now = static_cast<int64_t>(stamp_now());
+  return static_cast<uint64_t>(std::max<int64_t>(0, now - age));
 }
 
 void JackMidiDevice::connect_ports() {

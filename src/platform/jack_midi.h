@@ -52,6 +52,8 @@ class JackMidiDevice : public MidiDevice {
   void take_input(jack_nframes_t frames);
   void give_output(jack_nframes_t frames);
   void reader_loop();
+  // When an event stamped with JACK's clock arrived, on the machine's clock.
+  uint64_t arrival_of(jack_time_t usecs);
   void connect_ports();
   void report_lost();
 

@@ -27,13 +27,10 @@ int64_t monotonic_now_ns() {
 class TracedBoard : public MidiDevice {
  public:
   explicit TracedBoard(std::unique_ptr<MidiDevice> inner) : inner_(std::move(inner)) {
-    inner_->set_receiver([this](uint8_t b) {
+    relay_from(*inner_, [](uint8_t b) {
       const int64_t ns = monotonic_now_ns();
-      {
-        std::lock_guard<std::mutex> l(trace_mutex);
-        if (trace_file) std::fprintf(trace_file, "midi %" PRId64 " %02X\n", ns, b);
-      }
-      deliver(b);
+      std::lock_guard<std::mutex> l(trace_mutex);
+      if (trace_file) std::fprintf(trace_file, "midi %" PRId64 " %02X\n", ns, b);
     });
     inner_->set_masked(false);
   }

@@ -18,6 +18,13 @@ void MidiDevice::set_masked(bool m) {
   masked_ = m;
 }
 
+void MidiDevice::relay_from(MidiDevice& inner, Receiver before) {
+  inner.set_receiver([this, before = std::move(before)](uint8_t b) {
+    if (before) before(b);
+    deliver(b, arrival_us());
+  });
+}
+
 std::string MidiDevice::message() const {
   std::lock_guard<std::mutex> l(message_mutex_);
   return message_;
@@ -40,9 +47,30 @@ void MidiDevice::announce_loss(const std::string& m) {
 
 unsigned midi_line_losses() { return Line_losses.load(); }
 
-void MidiDevice::deliver(uint8_t byte) {
-  IrqGuard g;  // the mask is tested under the lock, so a masked line drops the byte
-  if (!masked_ && receiver_) receiver_(byte);
+namespace {
+// Set only under the interrupt lock, for the length of one delivery.
+bool Delivering = false;
+uint64_t Delivered_at = 0;
+}  // namespace
+
+uint64_t arrival_us() {
+  IrqGuard g;
+  if (Delivering) return Delivered_at;
+  return has_machine() ? machine().now_us() : 0;
+}
+
+uint64_t MidiDevice::stamp_now() { return has_machine() ? machine().now_us() : 0; }
+
+void MidiDevice::deliver(uint8_t byte) { deliver(byte, stamp_now()); }
+
+void MidiDevice::deliver(uint8_t byte, uint64_t at) {
+  {
+    IrqGuard g;  // the mask is tested under the lock, so a masked line drops the byte
+    Delivering = true;
+    Delivered_at = at;
+    if (!masked_ && receiver_) receiver_(byte);
+    Delivering = false;
+  }
   signal_input();
 }
 

@@ -26,12 +26,20 @@ class MidiDevice {
   virtual std::string message() const;
 
   void set_receiver(Receiver r);
+  // Takes the bytes of a device this one wraps as its own, each with the
+  // arrival time the inner device gave it; before is called first (a trace).
+  void relay_from(MidiDevice& inner, Receiver before = nullptr);
   void set_masked(bool masked);
   bool masked() const { return masked_; }
 
  protected:
-  // Devices call this for every byte that arrives.
+  // Devices call this for every byte that arrives. A device that knows when
+  // the byte arrived (a JACK frame time, say) passes it, in the machine's
+  // now_us() time; without it the byte counts as arriving now.
   void deliver(uint8_t byte);
+  void deliver(uint8_t byte, uint64_t arrival_us);
+  // The machine's time now, for stamping (0 with no machine installed).
+  static uint64_t stamp_now();
   // Device threads report a lost line here while the main loop reads it.
   void set_message(const std::string& m);
   // A line that was open is lost: the reason becomes the message, goes to
@@ -44,6 +52,10 @@ class MidiDevice {
   bool masked_ = true;
   mutable std::mutex message_mutex_;
 };
+
+// The arrival time of the byte a receiver is handed now (the machine's
+// now_us() time); outside a delivery, the time now.
+uint64_t arrival_us();
 
 // Lines lost so far, by any device: the editor polls it to say so on screen.
 unsigned midi_line_losses();

@@ -131,7 +131,8 @@ void SerialMidiDevice::reader_loop() {
     if (!p[1].revents) continue;
     const ssize_t n = read(in_fd_, buf, sizeof buf);
     if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) deliver(buf[i]);
+      const uint64_t at = stamp_now();  // the whole read arrived together
+      for (ssize_t i = 0; i < n; ++i) deliver(buf[i], at);
     } else if (n == 0) {
       // A hung-up tty (its other end closed, the adapter unplugged) is gone;
       // a plain file that ended only stops the input.

@@ -17,6 +17,9 @@ class IntervalTimer {
   virtual void set_count(uint32_t count) = 0;
   virtual void set_masked(bool masked) = 0;
   virtual bool masked() const = 0;
+  // How long after its period's end the handler running now was called
+  // (a thread wakes late; the simulated timer never does).
+  virtual uint64_t late_us() const { return 0; }
 };
 
 }  // namespace stepstaff::platform

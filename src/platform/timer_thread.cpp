@@ -123,6 +123,11 @@ void TimerThread::set_masked(bool masked) {
   cv_.notify_all();
 }
 
+uint64_t TimerThread::late_us() const {
+  const int64_t late = monotonic_ns() - current_deadline_.load();
+  return late > 0 ? static_cast<uint64_t>(late / 1000) : 0;
+}
+
 bool TimerThread::runnable() const { return has_handler_ && programmed_ && !masked_; }
 
 bool TimerThread::stop(int timeout_ms) {

@@ -62,6 +62,7 @@ class TimerThread : public IntervalTimer {
   void set_count(uint32_t count) override;
   void set_masked(bool masked) override;
   bool masked() const override { return masked_.load(); }
+  uint64_t late_us() const override;
 
   // Ends the thread; false when it did not finish within timeout_ms (it is
   // then left to end with the process).

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/navigation.h"
 #include "platform/console.h"
 #include "platform/irq.h"
 #include "score/marked_area.h"
+#include "score/navigation.h"
 #include "score/view.h"
 #include "song/note_value.h"
 #include "song/record.h"

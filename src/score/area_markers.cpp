@@ -1,6 +1,6 @@
 // Setting the two ends of the marked area at the cursor.
-#include "editor/navigation.h"
 #include "score/marked_area.h"
+#include "score/navigation.h"
 #include "score/view.h"
 #include "song/record.h"
 #include "song/track.h"

@@ -1,9 +1,9 @@
 // The channel-message dialog: a value, then a step.
-#include "editor/key_scan.h"
-#include "editor/value_prompt.h"
 #include "platform/keyboard.h"
 #include "score/control_dialogs.h"
 #include "score/control_records.h"
+#include "score/key_scan.h"
+#include "score/value_prompt.h"
 #include "screen/color.h"
 
 namespace stepstaff {

@@ -1,10 +1,10 @@
 // The system exclusive dialog: the message's bytes in hexadecimal (F0 and F7
 // are added), then a step.
-#include "editor/key_scan.h"
-#include "editor/number_entry.h"
-#include "editor/value_prompt.h"
 #include "score/control_dialogs.h"
 #include "score/control_records.h"
+#include "score/key_scan.h"
+#include "score/number_entry.h"
+#include "score/value_prompt.h"
 #include "screen/color.h"
 
 namespace stepstaff {

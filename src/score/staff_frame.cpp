@@ -1,11 +1,11 @@
 // Viewports of the systems, the empty staves, the margins with clefs and key
 // signature, and clearing a system from a position.
-#include "mouse/mouse_driver.h"
 #include "score/glyphs.h"
 #include "score/staff.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "song/song_info.h"
 #include "song/track.h"
 

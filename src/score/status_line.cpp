@@ -4,14 +4,14 @@
 #include <string>
 
 #include "midi/playback_state.h"
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "score/glyphs.h"
 #include "score/shown_text.h"
-#include "screen/cell_text.h"
 #include "score/staff.h"
+#include "screen/cell_text.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"

@@ -1,9 +1,9 @@
 // The tempo dialog: beats per minute, then a step; the tempo record goes in
 // at the cursor itself.
-#include "editor/key_scan.h"
-#include "editor/value_prompt.h"
 #include "score/control_dialogs.h"
 #include "score/control_records.h"
+#include "score/key_scan.h"
+#include "score/value_prompt.h"
 #include "screen/color.h"
 
 namespace stepstaff {

@@ -2,10 +2,10 @@
 // The list stays on screen while the text is typed.
 #include <iterator>
 
-#include "editor/key_scan.h"
-#include "editor/value_prompt.h"
 #include "score/control_dialogs.h"
 #include "score/control_records.h"
+#include "score/key_scan.h"
+#include "score/value_prompt.h"
 #include "screen/color.h"
 #include "screen/select_list.h"
 

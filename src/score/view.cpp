@@ -1,6 +1,7 @@
 #include "score/view.h"
 
 #include "song/song_info.h"
+#include "song/song_snapshot.h"
 
 namespace stepstaff {
 
@@ -24,5 +25,23 @@ void reset_view() {
   S_window = -2;
   Width = page_width();
 }
+
+namespace {
+
+// A snapshot of the song keeps the page with the cursor.
+void page_to_snapshot(SongCursor& cursor) {
+  cursor.top = Top;
+  cursor.disp_ch = Disp_ch;
+}
+
+void page_from_snapshot(const SongCursor& cursor) {
+  Top = cursor.top;
+  Disp_ch = cursor.disp_ch >= 0 && cursor.disp_ch <= 15 ? cursor.disp_ch : 0;
+}
+
+const bool kPageLent =
+    (Page_to_snapshot = page_to_snapshot, Page_from_snapshot = page_from_snapshot, true);
+
+}  // namespace
 
 }  // namespace stepstaff

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "screen/cell_text.h"
 #include "screen/color.h"
+#include "screen/mouse_driver.h"
 #include "screen/window.h"
 
 namespace stepstaff {

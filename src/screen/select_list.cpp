@@ -1,8 +1,8 @@
 #include "screen/select_list.h"
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "screen/mouse_driver.h"
 
 namespace stepstaff {
 

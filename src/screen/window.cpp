@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
 #include "screen/image_layout.h"
+#include "screen/mouse_driver.h"
 #include "screen/text_save.h"
 
 namespace stepstaff {

@@ -1,9 +1,11 @@
 // The song block itself: its allocation, the room left in it, and the one
 // primitive that opens and closes room (data_move) with the pointers that
 // must follow a move.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/irq.h"
 #include "song/track.h"
@@ -19,18 +21,19 @@ uint32_t Tonty = 0;
 CurdPos Cp;
 uint8_t* S_marker = nullptr;
 uint8_t* E_marker = nullptr;
+std::vector<uint8_t> Setup_records;
 void (*No_room_report)() = nullptr;
 
 namespace {
 
 std::unique_ptr<uint8_t[]> Block;
-PointerFixer Fixers[kMaxPointerFixers];
+std::vector<PointerFixer> Fixers;
 
 constexpr long kEmptySongBytes = 17;
 
+// By index: a fixer may add or remove fixers while it runs.
 void call_fixers(uint8_t* pos, long delta) {
-  for (PointerFixer f : Fixers)
-    if (f) f(pos, delta);
+  for (size_t i = 0; i < Fixers.size(); ++i) Fixers[i](pos, delta);
 }
 
 // Markers: a record inserted exactly at the start of the marked area stays
@@ -191,27 +194,20 @@ bool insert_set_up_records(const uint8_t* bytes, long n) {
   return ok;
 }
 
-bool add_pointer_fixer(PointerFixer fixer) {
+void add_pointer_fixer(PointerFixer fixer) {
+  if (!fixer) return;
   platform::IrqGuard lock;
-  for (PointerFixer& f : Fixers)
-    if (f == fixer) return true;
-  for (PointerFixer& f : Fixers)
-    if (!f) {
-      f = fixer;
-      return true;
-    }
-  return false;
+  if (std::find(Fixers.begin(), Fixers.end(), fixer) == Fixers.end()) Fixers.push_back(fixer);
 }
 
 void remove_pointer_fixer(PointerFixer fixer) {
   platform::IrqGuard lock;
-  for (PointerFixer& f : Fixers)
-    if (f == fixer) f = nullptr;
+  Fixers.erase(std::remove(Fixers.begin(), Fixers.end(), fixer), Fixers.end());
 }
 
 void reset_pointer_fixers() {
   platform::IrqGuard lock;
-  for (PointerFixer& f : Fixers) f = nullptr;
+  Fixers.clear();
 }
 
 void follow_move(uint8_t*& p, uint8_t* pos, long delta) {

@@ -1,38 +1,26 @@
 #include "song/song_info.h"
 
-#include <cstring>
-
 namespace stepstaff {
 
-int Division = 24;
-int Beat = 24;
-int Rith = 4;
-int Code = 1;
-std::atomic<uint32_t> Tempo{700000};
-int TCH[16];
-int INS[16];
-std::atomic<int> Pgm_no[16];
+SongSettings Song_settings;
+
+int& Division = Song_settings.division;
+int& Beat = Song_settings.beat;
+int& Rith = Song_settings.rith;
+int& Code = Song_settings.code;
+std::atomic<uint32_t>& Tempo = Song_settings.tempo;
+int (&TCH)[16] = Song_settings.tch;
+CopyableAtomic<int> (&Pgm_no)[16] = Song_settings.pgm_no;
+char (&Name)[kNameSize] = Song_settings.name;
+char (&Track_text)[16][kTrackTextSize] = Song_settings.track_text;
+
+int INS[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 int Instrument = -2;
-char Name[kNameSize];
-char Track_text[16][kTrackTextSize];
 
 void reset_song_info() {
-  Division = 24;
-  Beat = 24;
-  Rith = 4;
-  Code = 1;
-  Tempo = 700000;
-  for (int i = 0; i < 16; ++i) {
-    TCH[i] = i;
-    INS[i] = i;
-    Pgm_no[i] = 0;
-  }
+  Song_settings = SongSettings{};
+  for (int i = 0; i < 16; ++i) INS[i] = i;
   Instrument = -2;
-  std::memset(Name, 0, sizeof Name);
-  std::memset(Track_text, 0, sizeof Track_text);
 }
-
-// The start-up values hold before anything runs.
-static const bool kInitialised = (reset_song_info(), true);
 
 }  // namespace stepstaff

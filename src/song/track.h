@@ -10,6 +10,7 @@
 // around both; the lock is recursive.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace stepstaff {
 
@@ -26,6 +27,9 @@ struct CurdPos {
 extern CurdPos Cp;
 extern uint8_t* S_marker;
 extern uint8_t* E_marker;
+// Set-up records (tempo, key, time signature) the song has no room for in
+// track 0; a save writes them at its top as if they stood there.
+extern std::vector<uint8_t> Setup_records;
 
 // A track's records and its end-of-track byte must fit the 16-bit width.
 constexpr long kMaxTrackBytes = 65520;
@@ -109,8 +113,8 @@ extern void (*No_room_report)();
 // init_buffer and init_song_block call no fixer: every pointer into the song
 // is void after them.
 using PointerFixer = void (*)(uint8_t* pos, long delta);
-constexpr int kMaxPointerFixers = 8;
-bool add_pointer_fixer(PointerFixer fixer);   // false when all slots are used
+// The registry grows as modules add fixers; adding one twice keeps one.
+void add_pointer_fixer(PointerFixer fixer);
 void remove_pointer_fixer(PointerFixer fixer);
 void reset_pointer_fixers();                   // tests
 void follow_move(uint8_t*& p, uint8_t* pos, long delta);

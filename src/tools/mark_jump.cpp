@@ -1,6 +1,6 @@
 // Jumping the cursor to the nearest mark after or before it, across tracks.
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
+#include "score/navigation.h"
+#include "score/step_entry.h"
 #include "song/record.h"
 #include "song/track.h"
 #include "tools/marks.h"

@@ -2,7 +2,7 @@
 // their records while the song changes.
 #include "tools/marks.h"
 
-#include "editor/navigation.h"
+#include "score/navigation.h"
 #include "score/view.h"
 #include "song/record.h"
 #include "song/track.h"

@@ -10,12 +10,10 @@
 #include "song/track.h"
 #include "support/png_read.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using AreaAndMarks = ProgramRun;
-using stepstaff::testing::read_png;
-using stepstaff::testing::RgbaImage;
 
 std::string tap(const std::string& note) {
   return "midi 90 " + note + " 40\nwait 150\nmidi 80 " + note + " 00\nwait 150\n";
@@ -39,13 +37,13 @@ TEST_F(AreaAndMarks, CopiedAreaIsSavedAndColumnAndMarkAreDrawn) {
   ASSERT_EQ(run(s), 0);
 
   std::string file = read_file("song.mid");
-  LoadedSong song = current_settings();
-  std::string err;
+  SmfRead read;
   ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(), kDefaultSongBlock - 17,
-                       song, err))
-      << err;
+                       read))
+      << read.reason;
+  std::string err;
   std::vector<uint8_t> notes;
-  const std::vector<uint8_t>& t = song.track[0];
+  const std::vector<uint8_t>& t = read.song.track[0];
   for (size_t i = 0; i < t.size(); i += size_of(&t[i]))
     if (t[i] < 0x80) notes.push_back(t[i]);
   EXPECT_EQ(notes, (std::vector<uint8_t>{60, 62, 64, 60, 62}));
@@ -84,4 +82,4 @@ TEST_F(AreaAndMarks, ANewSongStartsWithoutTheOldMarksAndArea) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

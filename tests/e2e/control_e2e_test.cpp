@@ -4,7 +4,7 @@
 
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using Control = ProgramRun;
@@ -39,4 +39,4 @@ TEST_F(Control, TheMenuShowsWhileCtrlIsHeldAndTheDialogsRecordsAreSaved) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

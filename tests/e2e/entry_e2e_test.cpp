@@ -7,7 +7,7 @@
 #include "song/track.h"
 #include "support/png_read.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using Entry = ProgramRun;
@@ -56,7 +56,7 @@ TEST_F(Entry, MconfigNamesTheShiftKey) {
 }
 
 // Differing pixels of two captures in a rectangle.
-int changed(const testing::RgbaImage& a, const testing::RgbaImage& b, int x1, int y1, int x2, int y2) {
+int changed(const RgbaImage& a, const RgbaImage& b, int x1, int y1, int x2, int y2) {
   int n = 0;
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) n += a.rgb(x, y) != b.rgb(x, y);
@@ -67,9 +67,9 @@ TEST_F(Entry, ANotePlayedIsDrawnOnTheFirstStaffOnly) {
   ASSERT_EQ(run("wait 2000\nkey esc\nwait 300\nshot a.png\nmidi 90 3C 50\nwait 100\nmidi 80 3C 00\n"
                 "wait 300\nshot b.png\n"),
             0);
-  testing::RgbaImage a, b;
-  ASSERT_TRUE(testing::read_png((dir_ / "a.png").string(), &a));
-  ASSERT_TRUE(testing::read_png((dir_ / "b.png").string(), &b));
+  RgbaImage a, b;
+  ASSERT_TRUE(read_png((dir_ / "a.png").string(), &a));
+  ASSERT_TRUE(read_png((dir_ / "b.png").string(), &b));
   // Middle C at the page's left edge: its head on the middle ledger line.
   EXPECT_GT(changed(a, b, 52, 37 + 55, 52 + 20, 37 + 75), 20);
   // The end mark moved on; nothing else on the staff, and the other staves
@@ -120,11 +120,11 @@ TEST_F(Entry, NoteZeroIsEnteredAndNothingSpins) {
             0);
   ASSERT_TRUE(exists("song.mid"));
   std::string file = read_file("song.mid");
-  LoadedSong song = current_settings();
-  std::string err;
+  SmfRead read;
   ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                       kDefaultSongBlock - 17, song, err))
-      << err;
+                       kDefaultSongBlock - 17, read))
+      << read.reason;
+  const SongSnapshot& song = read.song;
   std::vector<uint8_t> notes;
   const Bytes& t = song.track[0];
   for (size_t i = 0; i < t.size(); i += size_of(&t[i]))
@@ -149,11 +149,11 @@ TEST_F(Entry, AChordWhoseReleaseIsLostIsShownAndEscAbandonsIt) {
   EXPECT_EQ(read_file("b.txt").find("waiting"), std::string::npos) << read_file("b.txt");
   ASSERT_TRUE(exists("song.mid"));
   std::string file = read_file("song.mid");
-  LoadedSong song = current_settings();
-  std::string err;
+  SmfRead read;
   ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                       kDefaultSongBlock - 17, song, err))
-      << err;
+                       kDefaultSongBlock - 17, read))
+      << read.reason;
+  const SongSnapshot& song = read.song;
   std::vector<int> sizes = chord_sizes(song.track[0]);
   EXPECT_EQ(sizes, std::vector<int>{1});  // the abandoned chord left nothing
 }
@@ -172,11 +172,11 @@ TEST_F(Entry, ChordsPlayedIntoAFullTrackAreRefusedWholeAndTheSongSavesAndLoads) 
   ASSERT_EQ(run(s), 0);
   ASSERT_TRUE(exists("song.mid"));
   std::string file = read_file("song.mid");
-  LoadedSong song = current_settings();
-  std::string err;
+  SmfRead read;
   ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                       kDefaultSongBlock - 17, song, err))
-      << err;
+                       kDefaultSongBlock - 17, read))
+      << read.reason;
+  const SongSnapshot& song = read.song;
   std::vector<int> sizes = chord_sizes(song.track[0]);
   // The chords that fitted, each whole.
   EXPECT_GT(sizes.size(), 1600u);
@@ -187,4 +187,4 @@ TEST_F(Entry, ChordsPlayedIntoAFullTrackAreRefusedWholeAndTheSongSavesAndLoads) 
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -5,12 +5,10 @@
 #include "e2e/run_program.h"
 #include "support/png_read.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using FileScreens = ProgramRun;
-using stepstaff::testing::read_png;
-using stepstaff::testing::RgbaImage;
 
 // The start-up selector lists new_file first, then the folder's one file.
 const char* kPickTheFile = "wait 2000\nkey down\nkey down\nkey enter\nwait 1000\n";
@@ -169,4 +167,4 @@ TEST_F(FileScreens, SongNamesShowAsText) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

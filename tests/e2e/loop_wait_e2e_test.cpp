@@ -5,7 +5,7 @@
 
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 struct Pending {
@@ -42,4 +42,4 @@ INSTANTIATE_TEST_SUITE_P(Sim, LoopWait, ::testing::ValuesIn(kPending),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -8,7 +8,7 @@
 
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using MouseEntry = ProgramRun;
@@ -163,4 +163,4 @@ TEST_F(MouseEntry, TheFunctionKeyBarAndTrackButtonsActAsTheirKeys) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -8,12 +8,10 @@
 #include "e2e/run_program.h"
 #include "files/qy10_decoder.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using QyAndDrums = ProgramRun;
-using stepstaff::testing::decode_dump;
-using stepstaff::testing::TimedByte;
 
 // The start-up selector lists new_file first, then the folder's one song.
 const char* kPickTheFile = "wait 2000\nkey down\nkey down\nkey enter\nwait 1000\n";
@@ -55,10 +53,10 @@ TEST_F(QyAndDrums, GrphWSendsTheDumpAndSavesTheSameBytesBesideTheSong) {
   std::vector<uint8_t> stream;
   for (const auto& b : d.blocks) {
     EXPECT_EQ(b.data.size(), 522u);
-    EXPECT_TRUE(stepstaff::testing::sums_to_128(b.data, b.checksum));
-    ASSERT_TRUE(stepstaff::testing::block_stream(b, stream));
+    EXPECT_TRUE(sums_to_128(b.data, b.checksum));
+    ASSERT_TRUE(block_stream(b, stream));
   }
-  auto tracks = stepstaff::testing::stream_tracks(stream);
+  auto tracks = stream_tracks(stream);
   ASSERT_EQ(tracks.size(), 1u);
   // Each quarter note: length 24 (two bytes), note, velocity, a wait of 24.
   ASSERT_EQ(tracks[0].size(), 2u + 100 * 5 + 1);
@@ -83,7 +81,7 @@ TEST_F(QyAndDrums, EscEndsTheDataEarlyAndTheSetUpStillGoes) {
   auto d = decode_dump(got);
   ASSERT_EQ(d.error, "");
   EXPECT_LT(d.blocks.size(), 5u);
-  for (const auto& b : d.blocks) EXPECT_TRUE(stepstaff::testing::sums_to_128(b.data, b.checksum));
+  for (const auto& b : d.blocks) EXPECT_TRUE(sums_to_128(b.data, b.checksum));
   EXPECT_EQ(d.setup.size(), 342u);
   EXPECT_NE(read_file("t.txt").find("stopped by ESC"), std::string::npos);
 }
@@ -119,4 +117,4 @@ TEST_F(QyAndDrums, AShotOfTheDrumWindowBesideAPage) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -61,4 +61,4 @@ class ProgramRun : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

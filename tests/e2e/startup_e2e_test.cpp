@@ -1,6 +1,6 @@
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using StartUp = ProgramRun;
@@ -56,4 +56,4 @@ TEST_F(StartUp, LetterQMapsTheChannelSlotsForTheQy10) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -9,15 +9,9 @@
 #include "e2e/run_program.h"
 #include "support/audio_analysis.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
-using testing::Audio;
-using testing::first_above;
-using testing::peak_dbfs;
-using testing::read_wav;
-using testing::strongest_between;
-using testing::tone_power;
 
 using Synth = ProgramRun;
 
@@ -163,4 +157,4 @@ TEST_F(Synth, WithoutASoundFontTheCaptureFailsAndSaysWhy) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

@@ -187,7 +187,7 @@ TEST_F(Chords, SpaceOnARecordKeepsPointersToItOnIt) {
     cursor_at(0, 480);
     uint8_t* rec = Curd;
     Watched = rec;
-    ASSERT_TRUE(add_pointer_fixer(watch));
+    add_pointer_fixer(watch);
     choose_length(c.length);
     relength();
     remove_pointer_fixer(watch);

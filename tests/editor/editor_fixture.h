@@ -9,10 +9,10 @@
 #include "editor/config.h"
 #include "editor/main_loop.h"
 #include "editor/midi_filter.h"
-#include "editor/navigation.h"
-#include "editor/step_entry.h"
 #include "midi/midi_driver.h"
 #include "platform/display.h"
+#include "score/navigation.h"
+#include "score/step_entry.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "song/note_value.h"
@@ -24,7 +24,7 @@ namespace stepstaff::test {
 
 using Bytes = std::vector<uint8_t>;
 
-class EditorTest : public stepstaff::testing::SimFixture {
+class EditorTest : public SimFixture {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
-#include "editor/step_entry.h"
-#include "files/meta_records.h"
+#include "score/step_entry.h"
+#include "song/meta_records.h"
 #include "song/track.h"
 
 namespace stepstaff::test {

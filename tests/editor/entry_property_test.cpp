@@ -1,7 +1,8 @@
-// Long random runs of the entry commands into a full track and a full song
-// block. After every command the editor still answers a key, the block walks
-// from start to end with no broken record, and the cursor stands on a record
-// of the page shown; every few commands a save loads back with the same
+// Long random runs of the entry commands (in some runs with the area
+// commands, the marks, the control dialogs and the event list's walk and
+// edits) into a full track and a full song block. After every command the
+// editor still answers a key, the block walks from start to end with no
+// broken record, and the cursor stands on a record of the page shown; every few commands a save loads back with the same
 // notes. Seeds are fixed, so a failure reproduces.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,14 +19,20 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/key_tables.h"
+#include "editor/record_view.h"
 #include "editor/text_box.h"
 #include "files/smf_reader.h"
 #include "files/song_save.h"
+#include "midi/quantize.h"
+#include "midi/realtime_record.h"
 #include "platform/keyboard.h"
 #include "score/marked_area.h"
 #include "score/staff.h"
 #include "song/record.h"
+#include "tools/event_list.h"
+#include "tools/event_rows.h"
 #include "tools/marks.h"
+#include "tools/record_field.h"
 
 namespace stepstaff::test {
 namespace {
@@ -122,7 +129,10 @@ class EntryRun : public EditorTest {
         return "rest";
       case 7: key(Plain_keys, sc::kSpace); return "SPACE";
       case 8: key(Plain_keys, sc::kBs); return "BS";
-      case 9: key(Plain_keys, sc::kDel); return "DEL";
+      case 9:
+        if (joins_positions()) return "length";
+        key(Plain_keys, sc::kDel);
+        return "DEL";
       case 10: key(Plain_keys, sc::kLeft); return "left";
       case 11: key(Plain_keys, sc::kRight); return "right";
       case 12: key(Plain_keys, rng_() % 2 ? sc::kRollUp : sc::kRollDown); return "page";
@@ -139,8 +149,140 @@ class EntryRun : public EditorTest {
       case 23: key(Grph_keys, sc::kM); return "mark";
       case 24: key(Grph_keys, rng_() % 2 ? sc::kLeft : sc::kRight); return "to a mark";
       case 25: return control_dialog();
+      case 27: {
+        if (!recording_) return "length";
+        if (!quantize_) return record();
+        const int grid = kQuantizeGrids[rng_() % std::size(kQuantizeGrids)];
+        quantize_track(Ch, grid);
+        goto_home();  // as the dialog leaves the view
+        return "quantize " + std::to_string(grid);
+      }
+      case 28: return recording_ ? record() : "length";
+      case 29: key(Plain_keys, sc::kHelp); return "HELP";
+      case 30: key(Plain_keys, sc::kUp); return "up";
+      case 31: key(Plain_keys, sc::kDown); return "down";
+      case 32:
+        if (!keeps_notes_apart(+1)) return "length";
+        key(Shift_keys, sc::kUp);
+        return "field up";
+      case 33:
+        if (makes_silent_note(-1) || !keeps_notes_apart(-1)) return "length";
+        key(Shift_keys, sc::kDown);
+        return "field down";
+      case 34: return typed_value();
+      case 35: return insert_and_name();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // A few notes played through the record key, from the board.
+  std::string record() {
+    const int n = 1 + static_cast<int>(rng_() % 4);
+    const uint64_t t = sim().now_us() + 250'000;
+    for (int i = 0; i < n; ++i) {
+      const uint8_t note = static_cast<uint8_t>(30 + rng_() % 60);
+      const uint64_t on = t + i * 60'000 + rng_() % 20'000;
+      sim().schedule(on, [this, note] { sim().inject_midi({0x90, note, 0x40}); });
+      sim().schedule(on + 30'000, [this, note] { sim().inject_midi({0x80, note, 0x00}); });
+    }
+    sim().schedule_keys(t + n * 60'000 + 40'000, "f9");
+    midi_realtime();
+    sim().advance_ms(100);  // the record key is let go
+    return "record " + std::to_string(n) + " notes";
+  }
+
+  // A note of level 0 is a note-off in a file: the list's commands that
+  // would make one are left out, so a save still holds every note.
+  static bool makes_silent_note(int step) {
+    if (S_window != 1) return false;
+    const uint8_t* p = list_cursor();
+    if (List.item == kItemNote) return p[0] == 0x80 && (step < 0 || step == 0);
+    return List.item == kItemVel && p[0] <= 0x80 && step < 0 && p[1] == 1;
+  }
+
+  // The largest gate of the notes of the time position up to p.
+  static long gates_up_to(uint8_t* p) {
+    uint8_t* q = p;
+    for (uint8_t* prev = dec_curd(q); prev != q && st_of(prev) == 0; prev = dec_curd(q)) q = prev;
+    long most = 0;
+    for (; q <= p; q = inc_curd(q)) {
+      if (q[0] < 0x80) most = std::max(most, static_cast<long>(gt_of(q)));
+      if (q == p) break;
+    }
+    return most;
+  }
+
+  // A file cannot tell which of two notes of one pitch an end belongs to
+  // when the later one ends first; the list's gates and steps are kept so
+  // that a note ends within its time position. Gives the value to use, or
+  // -1 when the change is left out.
+  static long apart(long v) {
+    if (S_window != 1) return v;
+    uint8_t* p = list_cursor();
+    if (p[0] > 0x80 || !field_editable(p, List.item)) return v;
+    if (List.item == kItemGt) {
+      long st = get_step(p);
+      return st < 1 ? -1 : 1 + v % st;
+    }
+    if (List.item != kItemSt) return v;
+    if (v == 0 && st_of(p) == 0) return 0;
+    return std::max({v, gates_up_to(p), 1L});
+  }
+  // DEL through the list on the record that ends a chord would join the
+  // chord to the next time position, where a pitch may stand twice.
+  static bool joins_positions() {
+    if (S_window != 1) return false;
+    uint8_t* p = list_cursor();
+    uint8_t* prev = dec_curd(p);
+    return *p != kEndOfTrack && st_of(p) > 0 && prev != p && st_of(prev) == 0;
+  }
+  static bool keeps_notes_apart(int step) {
+    if (S_window != 1) return true;
+    uint8_t* p = list_cursor();
+    if (p[0] > 0x80 || !field_editable(p, List.item)) return true;
+    long now = field_value(p, List.item);
+    if (List.item == kItemGt) return step > 0 ? now + 1 <= get_step(p) : now > 1;
+    if (List.item == kItemSt) return step > 0 || (now - 1 >= gates_up_to(p) && now > 1);
+    return true;
+  }
+
+  // A value typed into the list's current field, ended by Enter or ESC;
+  // values around what a record can hold.
+  std::string typed_value() {
+    static const long kValues[] = {0, 1, 60, 127, 128, 129, 16383, 16384, 32767, 32768};
+    long v = rng_() % 3 ? kValues[rng_() % std::size(kValues)] : static_cast<long>(rng_() % 300);
+    if (List.item == kItemVel && v == 0) v = 1;
+    v = apart(v);
+    if (v < 0) return "length";
+    if (makes_silent_note(0)) return "length";
+    std::string digits = std::to_string(v);
+    bool enter = rng_() % 5 != 0;
+    bool entry = S_window == 1 && field_editable(list_cursor(), List.item);
+    if (entry) {
+      uint64_t t = sim().now_us();
+      for (size_t i = 1; i < digits.size(); ++i)
+        sim().schedule_keys(t + 10'000 + i * 100'000, std::string(1, digits[i]));
+      sim().schedule_keys(t + 10'000 + digits.size() * 100'000, enter ? "enter" : "esc");
+    }
+    key(Plain_keys, digits[0] == '0' ? sc::k0 : static_cast<uint8_t>(digits[0] - '0'));
+    return "typed " + digits + (enter ? "" : " (ESC)");
+  }
+
+  // INS, then the new note's pitch typed, as a user does: a note 0 is how a
+  // file writes a rest's neighbour, and one left sounding into a rest would
+  // come back from a save shortened.
+  std::string insert_and_name() {
+    if (Cur.level == 0) return "length";
+    key(Plain_keys, sc::kIns);
+    if (S_window != 1 || list_cursor()[0] != 0) return "INS";
+    while (List.item > kItemNote) key(Plain_keys, sc::kLeft);
+    uint8_t pitch = static_cast<uint8_t>(30 + rng_() % 60);
+    std::string digits = std::to_string(pitch);
+    uint64_t t = sim().now_us();
+    sim().schedule_keys(t + 10'000, std::string(1, digits[1]));
+    sim().schedule_keys(t + 110'000, "enter");
+    key(Plain_keys, static_cast<uint8_t>(digits[0] - '0'));
+    return "INS and pitch " + digits;
   }
 
   // A CTRL dialog answered by typed keys: a record at the cursor.
@@ -243,10 +385,11 @@ class EntryRun : public EditorTest {
     if (!save_song(path, first, err)) return ::testing::AssertionFailure() << "save: " << err;
     std::ifstream in(path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadedSong song = current_settings();
+    SmfRead read;
     if (!std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(), Buffer_size - 17,
-                  song, err))
-      return ::testing::AssertionFailure() << "load: " << err;
+                  read))
+      return ::testing::AssertionFailure() << "load: " << read.reason;
+    const SongSnapshot& song = read.song;
     std::vector<Note> here, there;
     for (int k = 0; k < 16; ++k) {
       notes_of(get_topcurd(k), end_of_track(k), k, here);
@@ -293,7 +436,7 @@ class EntryRun : public EditorTest {
       ASSERT_TRUE(cursor_on_shown_page());
       ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
-      if (i % kSaveEvery == kSaveEvery - 1) {
+      if (round_trip_ && i % kSaveEvery == kSaveEvery - 1) {
         ASSERT_TRUE(save_loads_back(first_save));
         first_save = false;
       }
@@ -302,8 +445,14 @@ class EntryRun : public EditorTest {
   }
 
   // The area and mark commands take picks 18-24, the control dialogs 25,
-  // when they are in the run.
+  // quantize and recording 27 and 28 (in recording runs), the event list's
+  // walk and edits 29-35, when they are in the run.
   int commands_ = 20;
+  // Saves read back as the same notes. Quantizing brings notes closer than
+  // their gates, and a file cannot tell overlapping notes of one pitch apart.
+  bool round_trip_ = true;
+  bool quantize_ = true;  // pick 27 records instead when false
+  bool recording_ = false;  // the board is set up: picks 27 and 28 record
   std::mt19937 rng_;
   std::filesystem::path dir_;
 };
@@ -347,6 +496,49 @@ TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullTrack) {
 TEST_F(EntryRun, WithAreaCommandsAndMarksIntoAFullSongBlock) {
   commands_ = 27;
   full_block_runs(*this, {7u, 8u});
+}
+
+// Recording reads the board; its notes go in where the cursor is.
+class RecordingEntryRun : public EntryRun {
+ protected:
+  void SetUp() override {
+    EntryRun::SetUp();
+    set_port_table(2);
+    ASSERT_EQ(set_midi_boad(), 0);
+    MIDI_IF = 2;
+    SET_MIDI_INT();
+    Recorded_note_shown = recorded_note_shown;
+    Recording_end_shown = recording_end_shown;
+    commands_ = 29;
+    recording_ = true;
+    round_trip_ = false;
+  }
+  void TearDown() override {
+    Recorded_note_shown = nullptr;
+    Recording_end_shown = nullptr;
+    platform::machine().timer().set_handler(nullptr);
+    EntryRun::TearDown();
+  }
+};
+
+TEST_F(RecordingEntryRun, WithRecordingIntoAFullTrackSavesReadBack) {
+  quantize_ = false;
+  round_trip_ = true;
+  full_track_runs(*this, {12u});
+}
+
+TEST_F(RecordingEntryRun, WithQuantizeAndRecordingIntoAFullTrack) { full_track_runs(*this, {9u}); }
+
+TEST_F(RecordingEntryRun, WithQuantizeAndRecordingIntoAFullSongBlock) { full_block_runs(*this, {10u, 11u}); }
+
+TEST_F(EntryRun, WithTheEventListIntoAFullTrack) {
+  commands_ = 36;
+  full_track_runs(*this, {5u});
+}
+
+TEST_F(EntryRun, WithTheEventListIntoAFullSongBlock) {
+  commands_ = 36;
+  full_block_runs(*this, {3u, 4u});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What reaches the editor's loop from the keyboard and the MIDI input around
 // dialogs, partial messages, bursts and slaved playback.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,7 @@ class LoopInput : public EditorTest {
     EditorTest::SetUp();
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_loop_input_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("stepstaff_loop_input_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

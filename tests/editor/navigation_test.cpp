@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
-#include "editor/navigation.h"
+#include "score/navigation.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "song/song_info.h"
@@ -86,6 +86,22 @@ TEST_F(Navigation, ABarJumpBetweenPositionsLandsOnTheNextOne) {
   phrase_jump(2);  // tick 96 falls inside the position at 72
   EXPECT_EQ(Top, 144u);
   EXPECT_EQ(Tonty, 144u);
+}
+
+TEST_F(Navigation, PageDownOverAStepLongerThanThePageKeepsTheCursorOnThePage) {
+  append(0, {60, 100, 16, 24});
+  append(0, {0x80, 0, 0, 0x84, 0x58});  // a rest of 600 ticks from 24
+  quarters(0, 2);
+  goto_end();
+  ASSERT_EQ(Tonty, 672u);
+  ASSERT_EQ(Top, 576u);
+  page_down();
+  // The rest from 24 sounds over the page at 432: the cursor on it, its
+  // page shown.
+  EXPECT_EQ(Tonty, 24u);
+  EXPECT_EQ(Top, 0u);
+  EXPECT_EQ(Curd, get_topcurd(0) + 4);
+  EXPECT_TRUE(page_is_as_drawn_afresh());
 }
 
 TEST_F(Navigation, PageDownAfterABarJumpToBar2DoesNothing) {

@@ -1,4 +1,4 @@
-#include "editor/number_entry.h"
+#include "score/number_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 // What the first text row shows, without the trailing blanks.
@@ -25,7 +25,7 @@ struct DecimalCase {
   const char* echo;
 };
 
-class NumberEntryTest : public testing::SimFixture {
+class NumberEntryTest : public SimFixture {
  protected:
   // A clear screen, the cursor at its top left, then the keys. The last
   // case's keys are let go first, so the same key can start this one.
@@ -134,4 +134,4 @@ TEST(CharacterClasses, DigitsAndHexDigits) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

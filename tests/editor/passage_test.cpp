@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
-#include "editor/step_entry.h"
+#include "score/step_entry.h"
 #include "song/note_value.h"
 #include "song/track.h"
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -9,9 +10,9 @@
 #include "editor/options.h"
 #include "editor/startup.h"
 #include "midi/midi_driver.h"
-#include "mouse/mouse_driver.h"
 #include "platform/machine.h"
 #include "platform/pointer.h"
+#include "screen/mouse_driver.h"
 #include "song/note_value.h"
 #include "song/track.h"
 
@@ -25,7 +26,7 @@ class ProgramRun : public EditorTest {
     EditorTest::SetUp();
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("stepstaff_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

@@ -1,6 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end the whole program as GRPH+Q does, whatever
 // it is doing when the signal comes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <signal.h>
 
@@ -42,7 +43,7 @@ class QuitSignal : public EditorTest, public ::testing::WithParamInterface<Momen
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_quit_signal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            GetParam().name);
+            GetParam().name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

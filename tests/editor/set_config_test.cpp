@@ -22,7 +22,7 @@ class SetConfig : public EditorTest {
     EditorTest::SetUp();
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_set_config_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("stepstaff_set_config_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

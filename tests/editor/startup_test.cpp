@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,7 @@
 #include "editor/startup.h"
 #include "song/song_info.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 struct OptionCase {
@@ -81,7 +82,7 @@ class ConfigFile : public ::testing::Test {
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
            ("stepstaff_config_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
@@ -132,4 +133,4 @@ TEST_F(ConfigFile, AFileThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
-#include "editor/step_entry.h"
 #include "editor/text_box.h"
 #include "platform/console.h"
+#include "score/step_entry.h"
 #include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"

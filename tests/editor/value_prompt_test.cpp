@@ -1,18 +1,18 @@
 // The number prompt: its window, the value and the step, and what it leaves
 // behind.
-#include "editor/value_prompt.h"
+#include "score/value_prompt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 namespace con = platform::con;
@@ -120,4 +120,4 @@ TEST_F(ValuePromptTest, ClosingPutsBackTheScreenTheColourTheCursorAndEmptiesTheM
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

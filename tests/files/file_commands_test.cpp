@@ -4,15 +4,16 @@
 #include <filesystem>
 
 #include "files/file_selector.h"
-#include "files/meta_records.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "platform/files.h"
+#include "score/view.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 class CommandTest : public SongTest {
@@ -49,7 +50,7 @@ TEST_F(CommandTest, FirstSaveAsksForANameAndAddsMid) {
 }
 
 TEST_F(CommandTest, AnEmptyNameSavesNothing) {
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   script("key enter\n");
   stm2std();
   EXPECT_EQ(File_name[0], 0);
@@ -82,7 +83,7 @@ TEST_F(CommandTest, OverwriteRenameOrCancel) {
 }
 
 TEST_F(CommandTest, AFailedSaveIsReportedAndKeepsNameAndSong) {
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   std::string shown;
   sim().schedule(3000000, [&] { shown = text_at(5, 21, 30); });
   script("type nodir/x\\r\nwait 1000\nkey enter\n");
@@ -110,8 +111,49 @@ TEST_F(CommandTest, NewFileEmptiesTheSong) {
   EXPECT_EQ(used_bytes(), 17);
 }
 
+// The loader leaves the view to whoever installed the hook: it is called once
+// for every song that replaced the old one, with the cursor and page at the
+// start, and not for a load that failed.
+int Loaded = 0;
+bool Loaded_at_start = false;
+void note_loaded() {
+  ++Loaded;
+  Loaded_at_start = Ch == 0 && Curd == CURD_TOP && Tonty == 0 && Top == 0 && Disp_ch == 0;
+}
+
+TEST_F(CommandTest, EveryNewSongIsHandedToTheSongLoadedHook) {
+  std::string err;
+  ASSERT_TRUE(save_song("fine.mid", true, err)) << err;
+  TempDir::write("bad.mid", {'x'});
+  Song_loaded = note_loaded;
+  const struct {
+    const char* what;
+    const char* keys;  // 1 new_file, 2 bad.mid, 3 fine.mid
+    int calls;
+  } cases[] = {
+      {"a file", "key down\nkey down\nkey down\nkey enter\n", 1},
+      {"new_file", "key down\nkey enter\n", 1},
+      {"a file that fails", "key down\nkey down\nkey enter\nwait 500\nkey enter\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded = 0;
+    Loaded_at_start = false;
+    Ch = 2;
+    Curd = end_of_track(2);
+    Tonty = 0;
+    Top = 144;
+    Disp_ch = 3;
+    script(c.keys);
+    load_std();
+    EXPECT_EQ(Loaded, c.calls);
+    EXPECT_EQ(Loaded_at_start, c.calls > 0);
+  }
+  Song_loaded = nullptr;
+}
+
 TEST_F(CommandTest, CancelReturnsMinusOneAndKeepsTheSong) {
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   script("key esc\n");
   EXPECT_EQ(load_std(), -1);
   EXPECT_EQ(snapshot(), song);
@@ -137,7 +179,7 @@ TEST_F(CommandTest, LoadingFromASubdirectoryKeepsTheWholePath) {
 TEST_F(CommandTest, AFailedLoadKeepsTheNameAndTheSong) {
   std::strcpy(File_name, "mine.mid");
   TempDir::write("bad.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 24, 'M', 'T', 'r', 'k', 0, 0, 1, 0});
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   // 1 new_file, 2 bad.mid; then a key for the message.
   script("key down\nkey down\nkey enter\nwait 500\nkey enter\n");
   load_std();
@@ -159,4 +201,4 @@ TEST_F(CommandTest, TheNoteTemplateFollowsTheNewTimeBase) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

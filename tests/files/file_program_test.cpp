@@ -2,7 +2,7 @@
 // it back, on the simulated machine.
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using FileKeys = ProgramRun;
@@ -38,4 +38,4 @@ TEST_F(FileKeys, ASecondSaveAsksBeforeReplacing) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

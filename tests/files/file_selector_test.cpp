@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "files/file_selector.h"
-#include "mouse/mouse_driver.h"
 #include "platform/display.h"
 #include "platform/files.h"
-#include "song_fixture.h"
+#include "screen/mouse_driver.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 class SelectorTest : public SongTest {
@@ -220,4 +220,4 @@ TEST_F(SelectorTest, AFolderThatCannotBeEnteredIsReportedAndTheSelectorStays) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -7,10 +7,10 @@
 #include "files/smf_reader.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 bool have_mido() { return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0; }
@@ -154,4 +154,4 @@ for i, tr in enumerate(f.tracks[:4]):
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 struct TimedByte {
   uint64_t us = 0;
@@ -134,4 +134,4 @@ inline std::vector<std::vector<uint8_t>> stream_tracks(const std::vector<uint8_t
   return tracks;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -17,9 +17,6 @@
 namespace stepstaff::test {
 namespace {
 
-using stepstaff::testing::decode_dump;
-using stepstaff::testing::DecodedDump;
-using stepstaff::testing::TimedByte;
 
 class Qy10 : public EditorTest {
  protected:
@@ -55,10 +52,10 @@ class Qy10 : public EditorTest {
   }
   static Bytes decoded_stream(const DecodedDump& d) {
     Bytes s;
-    for (const auto& b : d.blocks) EXPECT_TRUE(stepstaff::testing::block_stream(b, s));
+    for (const auto& b : d.blocks) EXPECT_TRUE(block_stream(b, s));
     return s;
   }
-  stepstaff::testing::TempDir dir_;
+  TempDir dir_;
   std::filesystem::path old_;
   std::string notice_;  // the closing message's two rows
 };
@@ -164,14 +161,14 @@ TEST_F(Qy10, TheTransferInBlocksWithPausesChecksumsAndTheSetUp) {
   for (size_t k = 0; k < d.blocks.size(); ++k) {
     const auto& b = d.blocks[k];
     EXPECT_EQ(b.data.size(), 522u) << "block " << k;
-    EXPECT_TRUE(stepstaff::testing::sums_to_128(b.data, b.checksum)) << "block " << k;
+    EXPECT_TRUE(sums_to_128(b.data, b.checksum)) << "block " << k;
     EXPECT_EQ(std::string(b.data.begin(), b.data.begin() + 10), "LM  0018HQ") << "block " << k;
     EXPECT_GE(b.count_us - last, 1000000u) << "block " << k;
     last = b.count_us;
   }
   // The second track starts a block of its own.
   Bytes s = decoded_stream(d);
-  auto tracks = stepstaff::testing::stream_tracks(s);
+  auto tracks = stream_tracks(s);
   ASSERT_EQ(tracks.size(), 2u);
   size_t second = tracks[0].size();
   while (second < s.size() && s[second] == 0xF8) ++second;
@@ -185,7 +182,7 @@ TEST_F(Qy10, TheTransferInBlocksWithPausesChecksumsAndTheSetUp) {
   EXPECT_GE(d.setup_start_us - d.sequence_end_us, 1000000u);
   EXPECT_GE(d.setup_data_us - d.setup_start_us, 400000u);
   ASSERT_EQ(d.setup.size(), 342u);
-  EXPECT_TRUE(stepstaff::testing::sums_to_128(d.setup, d.setup_checksum));
+  EXPECT_TRUE(sums_to_128(d.setup, d.setup_checksum));
   std::string text(d.setup.begin(), d.setup.begin() + 28);
   EXPECT_EQ(text, "LM  0018SQ78" "0500000000000000");
   EXPECT_EQ(d.bytes_used, sim().midi_log().size());
@@ -214,7 +211,7 @@ TEST_F(Qy10, EscEndsTheDataWithAClosedMessageAndTheSetUpStillGoes) {
   EXPECT_LT(d.blocks.size(), 10u);
   for (const auto& b : d.blocks) {
     EXPECT_EQ(b.data.size(), 522u);
-    EXPECT_TRUE(stepstaff::testing::sums_to_128(b.data, b.checksum));
+    EXPECT_TRUE(sums_to_128(b.data, b.checksum));
   }
   EXPECT_EQ(d.setup.size(), 342u);
   EXPECT_EQ(d.bytes_used, sim().midi_log().size());
@@ -228,7 +225,7 @@ TEST_F(Qy10, TheBytesSentAreSavedBesideTheSong) {
   dump(0, 30000);
   Bytes sent;
   for (const auto& m : sim().midi_log()) sent.push_back(m.byte);
-  EXPECT_EQ(stepstaff::testing::TempDir::read("tune.syx"), sent);
+  EXPECT_EQ(TempDir::read("tune.syx"), sent);
   EXPECT_NE(notice_.find("QY10 data saved as tune.syx"), std::string::npos) << notice_;
   EXPECT_EQ(row(5).find("QY10"), std::string::npos) << "closed once answered";
 }
@@ -249,7 +246,7 @@ TEST_F(Qy10, WithoutAnInterfaceNothingIsSentButTheFileIsWritten) {
   append(0, {60, 100, 12, 12});
   dump(0, 1000);
   EXPECT_TRUE(sim().midi_log().empty());
-  Bytes file = stepstaff::testing::TempDir::read("qy10.syx");
+  Bytes file = TempDir::read("qy10.syx");
   std::vector<TimedByte> timed;
   for (uint8_t b : file) timed.push_back({0, b});
   EXPECT_EQ(decode_dump(timed).error, "");

@@ -3,16 +3,16 @@
 // filled to its limit, the tempo the user set; and loading starts afresh.
 #include <string>
 
-#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
 #include "midi/playback.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 std::string Said;
@@ -202,7 +202,7 @@ TEST_F(RoundTrip, ATrackTooFullEvenWithoutItsOpeningRecordsIsRefusedWhole) {
   t0 = cat({t0, {0x00, 0xFF, 0x2F, 0x00}});
   TempDir::write(dir.file("f.mid"), smf({t0}));
   set_track(0, note(60, 100, 8, 12));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   EXPECT_EQ(get_file(dir.file("f.mid").c_str()), -1);
   EXPECT_NE(Said.find("a track holds more than a song track can"), std::string::npos) << Said;
   EXPECT_EQ(snapshot(), song);
@@ -222,4 +222,4 @@ TEST_F(RoundTrip, AfterLoadingAtALaterTempoTheKeysLeaveTheOpeningTempoAlone) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

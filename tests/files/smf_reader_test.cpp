@@ -1,9 +1,9 @@
 // File bytes to song tracks: gates from note-offs, note-off times folded into
 // steps, settings from meta events, and what the reader refuses.
 #include "files/smf_reader.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 struct ReadCase {
@@ -16,11 +16,10 @@ class ReadTrack : public SongTest, public ::testing::WithParamInterface<ReadCase
 
 TEST_P(ReadTrack, Records) {
   const ReadCase& c = GetParam();
-  LoadedSong song = current_settings();
+  SmfRead read;
   Bytes out;
-  std::string err;
   uint8_t status = 0;
-  ASSERT_TRUE(std2stm(out, c.chunk.data(), c.chunk.size(), 0, status, song, err)) << c.what << ": " << err;
+  ASSERT_TRUE(std2stm(out, c.chunk.data(), c.chunk.size(), 0, status, read)) << c.what << ": " << read.reason;
   EXPECT_EQ(hex(out), hex(c.records)) << c.what;
 }
 
@@ -79,13 +78,12 @@ struct BrokenCase {
 class BrokenTrack : public SongTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenTrack, Refused) {
-  LoadedSong song = current_settings();
+  SmfRead read;
   Bytes out;
-  std::string err;
   uint8_t status = 0;
-  EXPECT_FALSE(std2stm(out, GetParam().chunk.data(), GetParam().chunk.size(), 0, status, song, err))
+  EXPECT_FALSE(std2stm(out, GetParam().chunk.data(), GetParam().chunk.size(), 0, status, read))
       << GetParam().what;
-  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(read.reason.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,20 +103,18 @@ TEST_F(SongTest, TooManyRecordsForOneTrackAreRefused) {
   Bytes t;
   for (int i = 0; i < 17000; ++i) t.insert(t.end(), {0x00, 0xB0, 7, 100});
   t = cat({t, {0x00, 0xFF, 0x2F, 0x00}});
-  LoadedSong song = current_settings();
-  std::string err;
+  SmfRead read;
   Bytes f = smf({t});
-  EXPECT_FALSE(std2song(f.data(), f.size(), Buffer_size - 17, song, err));
+  EXPECT_FALSE(std2song(f.data(), f.size(), Buffer_size - 17, read));
 }
 
 TEST_F(SongTest, ASongLargerThanTheBlockIsRefused) {
   Bytes t;
   for (int i = 0; i < 3000; ++i) t.insert(t.end(), {0x00, 0xB0, 7, 100});
   Bytes f = smf({t, t, t, t});
-  LoadedSong song = current_settings();
-  std::string err;
-  EXPECT_TRUE(std2song(f.data(), f.size(), 4 * 12000, song, err)) << err;
-  EXPECT_FALSE(std2song(f.data(), f.size(), 4 * 12000 - 1, song, err));
+  SmfRead read;
+  EXPECT_TRUE(std2song(f.data(), f.size(), 4 * 12000, read)) << read.reason;
+  EXPECT_FALSE(std2song(f.data(), f.size(), 4 * 12000 - 1, read));
 }
 
 struct MetaCase {
@@ -132,13 +128,12 @@ class ReadSettings : public SongTest, public ::testing::WithParamInterface<MetaC
 TEST_P(ReadSettings, FromMetaEvents) {
   const MetaCase& c = GetParam();
   Bytes f = smf({cat({c.event, kEot})});
-  LoadedSong song = current_settings();
-  std::string err;
-  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
-  EXPECT_EQ(song.beat, c.beat);
-  EXPECT_EQ(song.rith, c.rith);
-  EXPECT_EQ(song.code, c.code);
-  EXPECT_EQ(song.tempo, c.tempo);
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.song.settings.beat, c.beat);
+  EXPECT_EQ(read.song.settings.rith, c.rith);
+  EXPECT_EQ(read.song.settings.code, c.code);
+  EXPECT_EQ(read.song.settings.tempo, c.tempo);
 }
 
 // Start values: Beat 24, Rith 4, Code 1, Tempo 700000.
@@ -161,26 +156,24 @@ TEST_F(SongTest, NamesAreCutToFit) {
   Bytes text(150, 'n'), track_name(40, 't');
   Bytes ev = cat({{0x00, 0xFF, 0x01}, vlq(150), text, {0x00, 0xFF, 0x03, 40}, track_name, kEot});
   Bytes f = smf({kEot, ev});
-  LoadedSong song = current_settings();
-  std::string err;
-  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
-  EXPECT_EQ(std::string(song.name), std::string(99, 'n'));
-  EXPECT_EQ(std::string(song.track_text[1]), std::string(22, 't'));
-  EXPECT_EQ(song.track_text[0][0], 0);
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(std::string(read.song.settings.name), std::string(99, 'n'));
+  EXPECT_EQ(std::string(read.song.settings.track_text[1]), std::string(22, 't'));
+  EXPECT_EQ(read.song.settings.track_text[0][0], 0);
 }
 
 TEST_F(SongTest, HeaderDivisionTracksAndChannels) {
   Bytes on5{0x00, 0x95, 60, 100, 0x0C, 60, 0};
   Bytes f = smf({cat({{0x00, 0xFF, 0x03, 1, 'x'}, kEot}), cat({on5, kEot}), cat({{0x00, 0xBA, 7, 1}, kEot})}, 480);
   f.insert(f.begin(), {'R', 'I', 'F', 'F'});  // junk before the header is passed over
-  LoadedSong song = current_settings();
-  std::string err;
-  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
-  EXPECT_EQ(song.division, 480);
-  EXPECT_EQ(song.tracks_read, 3);
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.song.settings.division, 480);
+  EXPECT_EQ(read.tracks_read, 3);
   // A track without channel messages keeps its own number.
-  EXPECT_EQ((std::vector<int>(song.tch, song.tch + 4)), (std::vector<int>{0, 5, 10, 3}));
-  EXPECT_TRUE(song.track[3].empty());
+  EXPECT_EQ((std::vector<int>(read.song.settings.tch, read.song.settings.tch + 4)), (std::vector<int>{0, 5, 10, 3}));
+  EXPECT_TRUE(read.song.track[3].empty());
 }
 
 TEST_F(SongTest, AChunkOfAnotherKindEndsTheTracks) {
@@ -188,34 +181,63 @@ TEST_F(SongTest, AChunkOfAnotherKindEndsTheTracks) {
   f.insert(f.end(), {'X', 'F', 'I', 'H', 0, 0, 0, 0});
   Bytes more = smf({cat({{0x00, 0x90, 62, 100, 0x0C, 62, 0}, kEot})});
   f.insert(f.end(), more.begin() + 14, more.end());
-  LoadedSong song = current_settings();
-  std::string err;
-  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
-  EXPECT_EQ(song.tracks_read, 1);
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.tracks_read, 1);
 }
 
 TEST_F(SongTest, HeaderFaultsAreRefused) {
-  std::string err;
-  LoadedSong song = current_settings();
+  SmfRead read;
   Bytes none{'M', 'T', 'r', 'k', 0, 0, 0, 0};
-  EXPECT_FALSE(std2song(none.data(), none.size(), Buffer_size - 17, song, err));
-  EXPECT_EQ(err, "can't find MThd");
+  EXPECT_FALSE(std2song(none.data(), none.size(), Buffer_size - 17, read));
+  EXPECT_EQ(read.error, SmfError::NoHeader);
   Bytes smpte = smf({kEot});
   smpte[12] = 0xE7;
   smpte[13] = 0x28;
-  EXPECT_FALSE(std2song(smpte.data(), smpte.size(), Buffer_size - 17, song, err));
+  EXPECT_FALSE(std2song(smpte.data(), smpte.size(), Buffer_size - 17, read));
   Bytes zero = smf({kEot}, 0);
-  EXPECT_FALSE(std2song(zero.data(), zero.size(), Buffer_size - 17, song, err));
+  EXPECT_FALSE(std2song(zero.data(), zero.size(), Buffer_size - 17, read));
+}
+
+// Loading tells the user by the kind of refusal; the reason is for the user.
+TEST_F(SongTest, EveryRefusalSaysWhatKindItIs) {
+  Bytes big;
+  for (int i = 0; i < 100; ++i) big.insert(big.end(), {0x00, 0xB0, 7, 100});
+  Bytes cut = smf({kEot});
+  cut.insert(cut.end(), {'M', 'T', 'r'});
+  Bytes smpte = smf({kEot});
+  smpte[12] = 0xE7;
+  const struct {
+    const char* what;
+    Bytes file;
+    long room;
+    SmfError error;
+  } cases[] = {
+      {"no header", {'M', 'T', 'r', 'k', 0, 0, 0, 0}, 1000, SmfError::NoHeader},
+      {"an empty file", {}, 1000, SmfError::NoHeader},
+      {"a time base in frames", smpte, 1000, SmfError::Broken},
+      {"a track chunk cut in its head", cut, 1000, SmfError::Broken},
+      {"a broken track", smf({{0x00, 0x90, 60}}), 1000, SmfError::Broken},
+      {"more records than the block holds", smf({cat({big, kEot})}), 399, SmfError::TooLarge},
+      {"a whole file", smf({cat({big, kEot})}), 400, SmfError::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmfRead read;
+    read.error = SmfError::Broken;  // left from an earlier reading
+    EXPECT_EQ(std2song(c.file.data(), c.file.size(), c.room, read), c.error == SmfError::None);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.reason.empty(), c.error == SmfError::None) << read.reason;
+  }
 }
 
 TEST_F(SongTest, CommitReplacesTheSongAndPutsTheCursorAtItsStart) {
   set_track(2, note(60, 100, 12, 12));
   Ch = 2;
   Bytes f = smf({cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot}), cat({{0x00, 0xB1, 7, 1}, kEot})}, 96);
-  LoadedSong song = current_settings();
-  std::string err;
-  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, song, err)) << err;
-  commit_song(song);
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  ASSERT_TRUE(read.song.restore());
   EXPECT_EQ(hex(track_bytes(0)), hex(note(60, 100, 12, 12)));
   EXPECT_EQ(hex(track_bytes(1)), hex(ctrl(0xB0, 7, 1, 0)));
   EXPECT_EQ(Data_width[2], 0);
@@ -229,4 +251,4 @@ TEST_F(SongTest, CommitReplacesTheSongAndPutsTheCursorAtItsStart) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

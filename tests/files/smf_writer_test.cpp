@@ -1,11 +1,11 @@
 // Song tracks to file bytes: the events, delta times, running status and
 // note-off order of one track chunk, and the whole file's layout.
-#include "files/meta_records.h"
 #include "files/note_off_list.h"
 #include "files/smf_writer.h"
-#include "song_fixture.h"
+#include "song/meta_records.h"
+#include "support/song_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 struct TrackCase {
@@ -129,4 +129,4 @@ TEST_F(SongTest, FindTempoLooksInTrackZeroOnly) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -2,7 +2,7 @@
 // replaced plays nothing of the song that was there before.
 #include "e2e/run_program.h"
 
-namespace stepstaff::e2e {
+namespace stepstaff::test {
 namespace {
 
 using SongChange = ProgramRun;
@@ -38,4 +38,4 @@ TEST_F(SongChange, F7AfterNewFilePlaysNothingOfTheOldSong) {
 }
 
 }  // namespace
-}  // namespace stepstaff::e2e
+}  // namespace stepstaff::test

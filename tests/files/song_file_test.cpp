@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <random>
 
-#include "files/meta_records.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
-#include "song_fixture.h"
+#include "song/meta_records.h"
+#include "support/song_fixture.h"
 #include "temp_dir.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 std::string Last_message;
@@ -132,7 +132,7 @@ TEST_F(FileTest, ASongWithATempoRecordGetsNoSecondOne) {
 
 TEST_F(FileTest, AFailedSaveChangesNothing) {
   set_track(0, note(60, 100, 12, 12));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   std::string err;
   EXPECT_FALSE(save_song(dir.file("no/such/dir/a.mid"), true, err));
   EXPECT_FALSE(err.empty());
@@ -250,7 +250,7 @@ TEST_F(FileTest, StaleHiddenFilesOfDeadSavesAreRemoved) {
 
 TEST_F(FileTest, AMissingFileIsReportedByName) {
   set_track(0, note(60, 100, 12, 12));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   std::string path = dir.file("gone.mid");
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, path + " can't find\n");
@@ -260,7 +260,7 @@ TEST_F(FileTest, AMissingFileIsReportedByName) {
 TEST_F(FileTest, AFileThatCannotBeReadIsReportedWithTheReason) {
   std::string path = dir.file("folder.mid");
   std::filesystem::create_directory(path);
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, path + " can't load: Is a directory\n");
   EXPECT_EQ(snapshot(), song);
@@ -269,7 +269,7 @@ TEST_F(FileTest, AFileThatCannotBeReadIsReportedWithTheReason) {
 TEST_F(FileTest, AFileWithoutAHeaderIsRefused) {
   std::string path = dir.file("text.mid");
   TempDir::write(path, Bytes(100, 'x'));
-  Bytes song = snapshot();
+  SongSnapshot song = snapshot();
   EXPECT_EQ(get_file(path.c_str()), -1);
   EXPECT_EQ(Last_message, path + " can't find MThd\n");
   EXPECT_EQ(snapshot(), song);
@@ -341,7 +341,7 @@ class BrokenFiles : public FileTest {
       ASSERT_EQ(snapshot(), song_);
     }
   }
-  Bytes song_;
+  SongSnapshot song_;
   std::string path_ = dir.file("broken.mid");
 };
 
@@ -366,4 +366,4 @@ TEST_F(BrokenFiles, RandomByteFlipsNeverHalfLoad) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 class TempDir {
  public:
@@ -37,4 +37,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -19,4 +19,4 @@ inline bool eventually(const std::function<bool()>& cond, int limit_ms = 15000) 
   return cond();
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

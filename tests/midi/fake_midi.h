@@ -10,7 +10,7 @@
 #include "platform/machine.h"
 #include "song/song_info.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 class FakeDevice : public platform::MidiDevice {
  public:
@@ -91,4 +91,4 @@ inline FakeMachine& install_fake_board() {
   return ref;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

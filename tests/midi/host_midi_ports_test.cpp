@@ -3,7 +3,8 @@
 
 #include "platform/host_midi_ports.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 const std::vector<PortInfo> kPorts = {
@@ -42,4 +43,4 @@ INSTANTIATE_TEST_SUITE_P(Ports, ChoosePort, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -19,11 +19,9 @@
 #include "platform/irq.h"
 #include "platform/serial_midi.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::Bytes;
-using testing::eventually;
 
 // Reads until want bytes came, or nothing more comes for a while.
 Bytes read_some(int fd, size_t want) {
@@ -51,7 +49,7 @@ class PtySerial : public ::testing::Test {
     ASSERT_EQ(grantpt(master_), 0);
     ASSERT_EQ(unlockpt(master_), 0);
     path_ = ptsname(master_);
-    machine_ = &testing::install_fake_machine();
+    machine_ = &install_fake_machine();
     serial_ = std::make_unique<platform::SerialMidiDevice>(path_);
     machine_->serial_use = serial_.get();
     // Start-up's order for the serial port.
@@ -69,7 +67,7 @@ class PtySerial : public ::testing::Test {
 
   int master_ = -1;
   std::string path_;
-  testing::FakeMachine* machine_ = nullptr;
+  FakeMachine* machine_ = nullptr;
   std::unique_ptr<platform::SerialMidiDevice> serial_;
 };
 
@@ -173,7 +171,7 @@ TEST_F(FifoSerial, InputComesFromItsOwnFifo) {
 TEST_F(FifoSerial, OutputIsNeverReadBack) {
   for (bool with_input : {false, true}) {
     SCOPED_TRACE(with_input ? "with an input FIFO" : "output only");
-    testing::FakeMachine& m = testing::install_fake_machine();
+    FakeMachine& m = install_fake_machine();
     platform::SerialMidiDevice dev(out_path(), with_input ? in_path() : "");
     m.serial_use = &dev;
     set_port_table(1);
@@ -194,7 +192,7 @@ TEST_F(FifoSerial, OutputIsNeverReadBack) {
 }
 
 TEST(MissingSerial, CannotOpenSaysWhy) {
-  testing::FakeMachine& m = testing::install_fake_machine();
+  FakeMachine& m = install_fake_machine();
   platform::SerialMidiDevice dev("/nonexistent/midi");
   m.serial_use = &dev;
   EXPECT_EQ(SET_RS232C(), -1);
@@ -214,4 +212,4 @@ TEST(MissingSerial, PathFromTheSetting) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

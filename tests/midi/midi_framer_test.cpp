@@ -5,7 +5,8 @@
 
 #include "platform/midi_framer.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -73,4 +74,4 @@ TEST(FramerLimits, ResetForgetsRunningStatus) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

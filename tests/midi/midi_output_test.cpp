@@ -9,11 +9,9 @@
 #include "midi/midi_driver.h"
 #include "song/song_info.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::FakeMachine;
-using testing::install_fake_board;
 using Bytes = std::vector<uint8_t>;
 
 struct NoteCase {
@@ -116,4 +114,4 @@ TEST(MidiSerial, OpensTheSerialPortAndKeepsTheDivisor) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

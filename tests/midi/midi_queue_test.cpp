@@ -7,11 +7,9 @@
 #include "fake_midi.h"
 #include "midi/midi_driver.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::FakeMachine;
-using testing::install_fake_board;
 
 void write_all(const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) MIDI_WRITE(b);
@@ -156,4 +154,4 @@ TEST(MidiQueue, IncMtWrapsAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -9,11 +9,9 @@
 #include "fake_midi.h"
 #include "midi/midi_driver.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::FakeMachine;
-using testing::install_fake_board;
 
 // Bytes arrive, then KEYBOAD is called once per expected result.
 struct Step {
@@ -250,4 +248,4 @@ TEST(Keyboad, ReaderAndHandlerThreadsMeetOnlyAtTheMark) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -14,10 +14,10 @@
 #include "song/track.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-class RewriteWhilePlaying : public testing::SimFixture {
+class RewriteWhilePlaying : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -84,4 +84,4 @@ TEST_F(RewriteWhilePlaying, TheNextRecordToPlayStillSoundsAfterSpace) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -14,7 +14,7 @@
 #include "song/track.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 struct Msg {
@@ -32,7 +32,7 @@ int message_length(uint8_t status) {
   }
 }
 
-class PlaybackTest : public testing::SimFixture {
+class PlaybackTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -420,4 +420,4 @@ TEST_F(PlaybackTest, ContinueAfterANewSongPlaysNothingOfTheOldOne) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -11,7 +11,7 @@
 #include "platform/irq.h"
 #include "song/song_info.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 // True when another thread cannot take the interrupt lock now.
@@ -43,9 +43,11 @@ TEST(TickSharing, TheTempoKeysProgramTheTimerUnderTheInterruptLock) {
 
 TEST(TickSharing, WhatTheLoopReadsOrWritesWithoutTheLockIsAtomic) {
   EXPECT_TRUE((std::is_same_v<decltype(SYNC), std::atomic<int>>));
-  EXPECT_TRUE((std::is_same_v<std::remove_extent_t<decltype(Pgm_no)>, std::atomic<int>>));
-  EXPECT_TRUE((std::is_same_v<decltype(Tempo), std::atomic<uint32_t>>));
+  // The song's settings are captured as one value: these are atomics that copy.
+  EXPECT_TRUE((std::is_base_of_v<std::atomic<int>,
+                                 std::remove_extent_t<std::remove_reference_t<decltype(Pgm_no)>>>));
+  EXPECT_TRUE((std::is_same_v<decltype(Tempo), std::atomic<uint32_t>&>));
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

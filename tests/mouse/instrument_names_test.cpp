@@ -15,12 +15,11 @@
 #include "platform/console.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using stepstaff::testing::TempDir;
 
-class InstrumentFile : public stepstaff::testing::SimFixture {
+class InstrumentFile : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -224,4 +223,4 @@ TEST_F(ChoosingAnInstrumentFile, ARefusedFileIsSaidInAMessageBox) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -6,10 +6,11 @@
 #include "platform/display.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
-class ComposeTest : public testing::SimFixture {
+class ComposeTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -151,4 +152,4 @@ TEST_F(ComposeTest, SpriteAndXorMasksClippedAtTheEdge) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

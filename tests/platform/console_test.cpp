@@ -7,10 +7,11 @@
 #include "platform/display.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
-class ConsoleTest : public testing::SimFixture {
+class ConsoleTest : public SimFixture {
  protected:
   // Columns [from, to) of a text row (0-based).
   std::string cols(int r, int from, int to) { return row(r).substr(from, to - from); }
@@ -136,4 +137,4 @@ TEST_F(ConsoleTest, TheCursorLeftWhereItIsDoesNotChangeThePicture) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -5,7 +5,8 @@
 #include "platform/keyboard.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 using namespace shift_bits;
@@ -73,7 +74,7 @@ TEST(KeyNames, CodesUnderShiftStates) {
   }
 }
 
-class KeyboardTest : public testing::SimFixture {};
+class KeyboardTest : public SimFixture {};
 
 TEST_F(KeyboardTest, HeldKeyIsSeenAfterTheBufferIsEmptied) {
   Keyboard& kb = keyboard();
@@ -154,9 +155,10 @@ TEST_F(KeyboardTest, AHeldKeyRunsOncePausesEightPassesThenEveryPass) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 // A key a dialog tested or read is the dialog's while it stays down: the
@@ -200,4 +202,4 @@ TEST(KeyboardConsole, KeysTheConsoleNeverTookAreTheEditors) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

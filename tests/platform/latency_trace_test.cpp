@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 class FeedDevice : public MidiDevice {
@@ -93,4 +94,4 @@ TEST_F(LatencyTrace, AnUnwritableFileLeavesTheTraceOff) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -6,7 +6,8 @@
 #include "platform/keyboard.h"
 #include "platform/sdl_keymap.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 struct Case {
@@ -80,4 +81,4 @@ TEST(RealKeymap, OnlyCapsAndKanaLock) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

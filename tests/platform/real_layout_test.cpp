@@ -2,7 +2,8 @@
 
 #include "platform/real_machine_layout.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 TEST(RealLayout, ScreenIsScaledByWholeFactorsFrom2xAndCentred) {
@@ -114,4 +115,4 @@ TEST(RealLayout, TheFirstWindowIsTheLargestThatFitsTheDesktop) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

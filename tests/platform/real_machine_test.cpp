@@ -13,7 +13,8 @@
 #include "platform/pointer.h"
 #include "platform/timer_thread.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 class RealMachineWindow : public ::testing::Test {
@@ -217,4 +218,4 @@ TEST_F(RealMachineWindow, DelaysNeverEndEarly) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

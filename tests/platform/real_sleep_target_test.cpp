@@ -4,7 +4,8 @@
 
 #include "platform/real_machine.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 TEST(RealSleepTarget, AWaitSleepsToItsDeadlineOrToTheNextThingDue) {
@@ -26,4 +27,4 @@ TEST(RealSleepTarget, AWaitSleepsToItsDeadlineOrToTheNextThingDue) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -2,7 +2,8 @@
 
 #include "platform/timer_thread.h"
 
-namespace stepstaff::platform::timer_grid {
+namespace stepstaff::test {
+using namespace platform::timer_grid;
 namespace {
 
 constexpr int64_t kOrigin = 5'000'000'000;  // any monotonic time
@@ -108,4 +109,4 @@ TEST(RealTimerGrid, WithAnOddCountResumeAndSkipFindTheGridPointsAroundNow) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform::timer_grid
+}  // namespace stepstaff::test

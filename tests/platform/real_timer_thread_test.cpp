@@ -10,7 +10,8 @@
 #include "platform/irq.h"
 #include "platform/timer_thread.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 // Waits until pred holds; the limit only keeps a broken build from hanging.
@@ -133,4 +134,4 @@ TEST(RealTimerThread, AHandlerMayReplaceItself) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

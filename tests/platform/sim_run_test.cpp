@@ -9,7 +9,7 @@
 
 #include "support/png_read.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
 namespace {
 
 class SimRunTest : public ::testing::Test {
@@ -50,9 +50,9 @@ TEST_F(SimRunTest, WritesScreenTextAndMidiLog) {
   ASSERT_EQ(text.size(), 25u * 81u);
   EXPECT_EQ(text.substr(0, 8), "0 1 2 3 ");  // the start-up marks
   EXPECT_EQ(text[80], '\n');
-  testing::RgbaImage png;
+  RgbaImage png;
   std::string error;
-  ASSERT_TRUE(testing::read_png(dir_ + "/screen.png", &png, &error)) << error;
+  ASSERT_TRUE(read_png(dir_ + "/screen.png", &png, &error)) << error;
   EXPECT_EQ(png.width, 640);
   EXPECT_EQ(png.height, 400);
   int lit = 0;
@@ -96,4 +96,4 @@ TEST_F(SimRunTest, AMissingFontIsAMessageNotACrash) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -14,10 +14,11 @@
 #include "platform/pointer.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
-class SimScriptTest : public testing::SimFixture {};
+class SimScriptTest : public SimFixture {};
 
 TEST_F(SimScriptTest, BadLinesAreNamed) {
   struct Case {
@@ -119,9 +120,10 @@ TEST_F(SimScriptTest, QuitEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
 TEST_F(SimScriptTest, MidiLogFileHasMicrosecondsAndHexBytes) {
@@ -174,4 +176,4 @@ TEST_F(SimScriptTest, PollingWithoutWaitingStillLetsTimePass) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

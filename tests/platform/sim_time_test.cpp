@@ -8,10 +8,11 @@
 #include "platform/keyboard.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
-class SimTimeTest : public testing::SimFixture {};
+class SimTimeTest : public SimFixture {};
 
 TEST_F(SimTimeTest, TimerPeriodsAreExactOverManyPeriods) {
   const uint32_t count = 2458;  // 1000.16... us
@@ -137,4 +138,4 @@ TEST_F(SimTimeTest, MidiBytesReachOpenUnmaskedDevicesAndOutputIsLogged) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

@@ -15,14 +15,12 @@
 #include "support/audio_analysis.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::platform {
+namespace stepstaff::test {
+using namespace platform;
 namespace {
 
-using testing::Audio;
-using testing::read_wav;
-using testing::tone_power;
 
-class SynthTest : public testing::SimFixture {
+class SynthTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -84,7 +82,7 @@ TEST_F(SynthTest, PitchBendMovesThePitch) {
   middle_c();
   const Audio a = render();
   ASSERT_TRUE(a.ok());
-  const double f = testing::strongest_between(a.left, a.rate, size_t(0.05 * a.rate), size_t(0.4 * a.rate), 250, 300, 0.2);
+  const double f = strongest_between(a.left, a.rate, size_t(0.05 * a.rate), size_t(0.4 * a.rate), 250, 300, 0.2);
   EXPECT_NEAR(f, 277.18, 277.18 * 0.01);  // C sharp
 }
 
@@ -93,7 +91,7 @@ TEST_F(SynthTest, NothingSentIsSilence) {
   const Audio a = render();
   ASSERT_TRUE(a.ok());
   EXPECT_EQ(a.left.size(), size_t(a.rate / 2));
-  EXPECT_TRUE(std::isinf(testing::peak_dbfs(a.left, 0, a.left.size())));
+  EXPECT_TRUE(std::isinf(peak_dbfs(a.left, 0, a.left.size())));
 }
 
 // Messages waiting in a list, for the scheduler alone.
@@ -130,7 +128,7 @@ long first_sound(int64_t due, int64_t start) {
     scheduler.render(events, start + b * 256, left.data(), right.data(), 256);
     all.insert(all.end(), left.begin(), left.end());
   }
-  return testing::first_above(all, 0, 1e-6f);
+  return first_above(all, 0, 1e-6f);
 }
 
 TEST(SynthSchedule, EachMessageSoundsAtTheBlockNearestItsOwnFrame) {
@@ -189,4 +187,4 @@ TEST(SdlSynthLoss, ADeviceLostWhileRunningIsToldOnce) {
 }
 
 }  // namespace
-}  // namespace stepstaff::platform
+}  // namespace stepstaff::test

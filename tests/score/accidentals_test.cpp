@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 TEST(Accidentals, StaffPositions) {
@@ -90,4 +90,4 @@ TEST(Accidentals, MousePitchTable) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -1,7 +1,7 @@
 // The GRPH and CTRL menus through the main loop: shown while the shift key is
 // held, drawn from the key tables, gone (with the score put back) when a
 // listed letter runs or the shift key is let go.
-#include "score/command_menus.h"
+#include "editor/command_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
-#include "platform/machine.h"
 #include "platform/display.h"
+#include "platform/machine.h"
 
 namespace stepstaff::test {
 namespace {

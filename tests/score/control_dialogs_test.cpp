@@ -7,8 +7,8 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/text_box.h"
-#include "mouse/mouse_driver.h"
 #include "score/control_dialogs.h"
+#include "screen/mouse_driver.h"
 
 namespace stepstaff::test {
 namespace {

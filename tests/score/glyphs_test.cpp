@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 // Full and chord-member point counts of each note glyph.
@@ -104,4 +104,4 @@ TEST(Glyphs, RestsAndLabels) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -14,8 +14,6 @@
 namespace stepstaff::test {
 namespace {
 
-using stepstaff::testing::composed_screen;
-using stepstaff::testing::matches_golden;
 
 std::string golden_name(const char* page, int scheme) {
   return std::string(page) + "-scheme" + std::to_string(scheme) + ".png";
@@ -69,7 +67,7 @@ TEST_F(GoldenPage, OnePixelChangedOnTheStaffFailsTheCheckAndLeavesThePicture) {
   ASSERT_NE(image.argb[size_t(y) * image.width + x], before);
   const std::string name = golden_name("test-song", 2);
   namespace fs = std::filesystem;
-  const fs::path actual = fs::path(stepstaff::testing::golden_output_dir()) / "one-pixel-changed.actual.png";
+  const fs::path actual = fs::path(golden_output_dir()) / "one-pixel-changed.actual.png";
   std::error_code ec;
   fs::remove(actual, ec);
 
@@ -78,8 +76,8 @@ TEST_F(GoldenPage, OnePixelChangedOnTheStaffFailsTheCheckAndLeavesThePicture) {
   ::testing::AssertionResult r = matches_golden("score/golden/" + name, image, "one-pixel-changed");
   EXPECT_FALSE(r);
   EXPECT_NE(std::string(r.message()).find("1 pixels differ"), std::string::npos) << r.message();
-  stepstaff::testing::RgbaImage written;
-  ASSERT_TRUE(stepstaff::testing::read_png(actual.string(), &written));
+  RgbaImage written;
+  ASSERT_TRUE(read_png(actual.string(), &written));
   EXPECT_EQ(written.rgb(x, y), image.argb[size_t(y) * image.width + x] & 0xFFFFFF);
   fs::remove(actual, ec);
 }

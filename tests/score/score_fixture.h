@@ -11,7 +11,6 @@
 
 #include "midi/playback_state.h"
 #include "midi/recording_state.h"
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/png_writer.h"
@@ -21,6 +20,7 @@
 #include "score/view.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "song/note_value.h"
 #include "song/record.h"
 #include "song/song_info.h"
@@ -54,7 +54,7 @@ inline std::string text_row(int row, int first = 1, int last = 80) {
   return s;
 }
 
-class ScoreTest : public testing::SimFixture {
+class ScoreTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();

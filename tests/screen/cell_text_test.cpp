@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 TEST(CellText, ControlCharactersShowAsQuestionMarksAndWideOnesTakeTwoCells) {
@@ -52,4 +52,4 @@ TEST(CellText, FittingCutsOnWholeCharactersAndMarksTheCut) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -5,7 +5,7 @@
 #include "platform/display.h"
 #include "screen/gdriver.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -85,4 +85,4 @@ TEST_F(ColorTest, OtherNumbersChangeNothing) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -10,7 +10,7 @@
 
 #include "platform/display.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
@@ -231,4 +231,4 @@ TEST_F(GdriverTest, DrawingTouchesTheDisplay) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

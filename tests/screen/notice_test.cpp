@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 namespace con = platform::con;
@@ -60,4 +60,4 @@ TEST_F(NoticeTest, AClickAnswersAndTheScreenComesBack) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/pointer.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -249,4 +249,4 @@ TEST_F(SelectListTest, MouseEventsStillQueuedWhenTheListClosesAreEmptied) {
 }
 
 }  // namespace
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 #include "screen/window.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -33,7 +33,7 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-class TextWindowTest : public testing::SimFixture {
+class TextWindowTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -198,4 +198,4 @@ TEST_F(TextWindowTest, TwoClosesInARowChangeNothingTheSecondTime) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

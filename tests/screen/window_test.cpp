@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/display.h"
 #include "platform/pointer.h"
 #include "screen/color.h"
 #include "screen/gdriver.h"
+#include "screen/mouse_driver.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -276,4 +276,4 @@ TEST_F(MouseSelectTest, NothingWhileTheMouseIsNotInUse) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

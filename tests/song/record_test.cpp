@@ -2,7 +2,7 @@
 
 #include "song/note_value.h"
 #include "song/song_info.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {

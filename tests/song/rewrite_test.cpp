@@ -3,7 +3,7 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
-#include "song/song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {
@@ -35,7 +35,7 @@ TEST_F(SongTest, ARewrittenRecordKeepsThePointersToIt) {
     After = rec + 4;
     S_marker = rec;
     E_marker = rec + 4;  // the marked area is the record alone
-    ASSERT_TRUE(add_pointer_fixer(fix));
+    add_pointer_fixer(fix);
     ASSERT_TRUE(rewrite_record(rec, c.to.data(), static_cast<int>(c.to.size())));
     EXPECT_EQ(track_bytes(0), cat({{0x80, 0, 0, 12}, c.to, {64, 100, 8, 12}}));
     EXPECT_EQ(track_bytes(1), (Bytes{65, 100, 8, 12}));

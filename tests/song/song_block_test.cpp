@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "song_fixture.h"
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <utility>
+
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {
@@ -155,7 +160,7 @@ void keep_pointer(uint8_t* pos, long delta) { follow_move(Kept, pos, delta); }
 
 TEST_F(MoveTest, PointerFixersAreCalledAfterEveryMove) {
   Seen.clear();
-  ASSERT_TRUE(add_pointer_fixer(record_move));
+  add_pointer_fixer(record_move);
   ASSERT_TRUE(write_curd(at(4), ONP{50, 1, 1, 1, 0}));
   del_curd(at(4));
   del_step(at(0));
@@ -169,7 +174,7 @@ TEST_F(MoveTest, PointerFixersAreCalledAfterEveryMove) {
 }
 
 TEST_F(MoveTest, AKeptPointerFollowsItsRecord) {
-  ASSERT_TRUE(add_pointer_fixer(keep_pointer));
+  add_pointer_fixer(keep_pointer);
   const struct {
     const char* name;
     int kept, pos, n, after;
@@ -192,16 +197,30 @@ TEST_F(MoveTest, AKeptPointerFollowsItsRecord) {
   }
 }
 
-TEST(PointerFixers, TheRegistryIsBounded) {
-  reset_pointer_fixers();
-  static void (*const kFixers[])(uint8_t*, long) = {
-      [](uint8_t*, long) {}, [](uint8_t*, long) {}, [](uint8_t*, long) {},
-      [](uint8_t*, long) {}, [](uint8_t*, long) {}, [](uint8_t*, long) {},
-      [](uint8_t*, long) {}, [](uint8_t*, long) {}, [](uint8_t*, long) {}};
-  for (int i = 0; i < kMaxPointerFixers; ++i) EXPECT_TRUE(add_pointer_fixer(kFixers[i]));
-  EXPECT_TRUE(add_pointer_fixer(kFixers[0]));  // already there
-  EXPECT_FALSE(add_pointer_fixer(kFixers[kMaxPointerFixers]));
-  reset_pointer_fixers();
+// Marks, the event list, area markers and undo each keep pointers of their
+// own: the registry takes as many fixers as there are.
+constexpr int kManyFixers = 24;
+int Fixer_calls[kManyFixers];
+template <int I>
+void count_call(uint8_t*, long) {
+  ++Fixer_calls[I];
+}
+template <int... I>
+constexpr std::array<PointerFixer, sizeof...(I)> counting_fixers(std::integer_sequence<int, I...>) {
+  return {count_call<I>...};
+}
+
+TEST_F(MoveTest, EveryRegisteredFixerIsCalledHoweverMany) {
+  constexpr auto kFixers = counting_fixers(std::make_integer_sequence<int, kManyFixers>{});
+  std::fill(std::begin(Fixer_calls), std::end(Fixer_calls), 0);
+  for (PointerFixer f : kFixers) add_pointer_fixer(f);
+  add_pointer_fixer(kFixers[0]);  // already there: still called once a move
+  ASSERT_TRUE(write_data(at(0), 1));
+  for (int i = 0; i < kManyFixers; ++i) EXPECT_EQ(Fixer_calls[i], 1) << "fixer " << i;
+  remove_pointer_fixer(kFixers[3]);
+  del_curd(at(0));
+  EXPECT_EQ(Fixer_calls[3], 1);
+  EXPECT_EQ(Fixer_calls[4], 2);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace stepstaff::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <limits>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 namespace {
 uint32_t get32(const std::string& b, size_t at) {
@@ -71,4 +71,4 @@ double peak_dbfs(const std::vector<float>& x, size_t start, size_t len) {
   return peak > 0 ? 20 * std::log10(peak) : -std::numeric_limits<double>::infinity();
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

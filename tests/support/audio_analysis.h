@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 struct Audio {
   int rate = 0;
@@ -27,4 +27,4 @@ long first_above(const std::vector<float>& x, size_t from, float level);
 // The largest magnitude of a stretch, in dB below full scale (-inf for silence).
 double peak_dbfs(const std::vector<float>& x, size_t start, size_t len);
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

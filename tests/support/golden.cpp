@@ -9,7 +9,7 @@
 #include "platform/png_writer.h"
 #include "support/png_read.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 namespace fs = std::filesystem;
 
@@ -100,4 +100,4 @@ std::string golden_output_dir() {
                                        << hex(d.expected) << "; the picture is in " << actual;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 // A picture as 0xAARRGGBB pixels, rows top to bottom.
 struct ArgbImage {
@@ -30,4 +30,4 @@ std::string golden_output_dir();
 ::testing::AssertionResult matches_golden(const std::string& golden, const ArgbImage& image,
                                           const std::string& output_stem = "");
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

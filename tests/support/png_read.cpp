@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 bool read_png(const std::string& path, RgbaImage* out, std::string* error) {
   png_image image;
@@ -26,4 +26,4 @@ bool read_png(const std::string& path, RgbaImage* out, std::string* error) {
   return true;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 struct RgbaImage {
   int width = 0, height = 0;
@@ -19,4 +19,4 @@ struct RgbaImage {
 // False with the reason in error when the file cannot be read as a PNG.
 bool read_png(const std::string& path, RgbaImage* out, std::string* error = nullptr);
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

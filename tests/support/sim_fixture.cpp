@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 namespace p = platform;
 
@@ -41,4 +41,4 @@ uint32_t SimFixture::screen_pixel(int x, int y) const {
   return px[size_t(y) * p::kScreenWidth + x] & 0xFFFFFF;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

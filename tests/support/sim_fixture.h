@@ -14,7 +14,7 @@
 
 #include "platform/sim_machine.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 class SimFixture : public ::testing::Test {
  protected:
@@ -33,4 +33,4 @@ class SimFixture : public ::testing::Test {
   platform::SimMachine* sim_ = nullptr;
 };
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -14,7 +14,7 @@
 #include "support/png_read.h"
 #include "testcard_layout.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 using namespace testcard;
@@ -33,7 +33,7 @@ class TestCard : public ::testing::Test {
     std::ofstream(script_path) << "wait 200\nshot " << shot_path << "\ntext " << text_path << "\nkey esc\n";
     std::string cmd = "STEPSTAFF_SCRIPT=" + script_path + " " STEPSTAFF_TESTCARD;
     exit_status = std::system(cmd.c_str());
-    png_ok = testing::read_png(shot_path, &shot, &png_error);
+    png_ok = read_png(shot_path, &shot, &png_error);
     std::ifstream in(text_path);
     for (std::string line; std::getline(in, line);) text.push_back(line);
     pf::display().reset_palette();
@@ -56,7 +56,7 @@ class TestCard : public ::testing::Test {
   static inline std::string shot_path, text_path, png_error;
   static inline int exit_status = -1;
   static inline bool png_ok = false;
-  static inline testing::RgbaImage shot;
+  static inline RgbaImage shot;
   static inline std::vector<std::string> text;
 };
 
@@ -135,4 +135,4 @@ TEST_F(TestCard, TextPlaneHoldsBothMessages) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -17,19 +17,14 @@
 #include "platform/sound_news.h"
 #include "platform/synth_engine.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
-using testing::Bytes;
-using testing::eventually;
-using testing::FakeMachine;
-using testing::JackServer;
-using testing::Probe;
 
 class JackBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::have_jackd()) GTEST_SKIP() << "jackd is not installed";
+    if (!have_jackd()) GTEST_SKIP() << "jackd is not installed";
     setenv("STEPSTAFF_MIDI_API", "jack", 1);
     unsetenv("STEPSTAFF_MIDI_IN");
     unsetenv("STEPSTAFF_MIDI_OUT");
@@ -37,7 +32,7 @@ class JackBoard : public ::testing::Test {
     ASSERT_TRUE(server_->ready()) << "the JACK server did not start";
     probe_ = std::make_unique<Probe>();
     ASSERT_TRUE(probe_->ok());
-    machine_ = &testing::install_fake_machine();
+    machine_ = &install_fake_machine();
     board_ = platform::make_host_board();
     machine_->board_use = board_.get();
   }
@@ -223,7 +218,7 @@ TEST_F(JackBoard, AConnectedPortWinsOverTheSynthesizer) {
 TEST(JackBoardAbsent, NoServerMeansNoBoard) {
   setenv("STEPSTAFF_MIDI_API", "jack", 1);
   setenv("JACK_DEFAULT_SERVER", "stepstaff-test-none", 1);
-  FakeMachine& m = testing::install_fake_machine();
+  FakeMachine& m = install_fake_machine();
   auto board = platform::make_host_board();
   m.board_use = board.get();
   setenv("STEPSTAFF_SOUNDFONT", "/nonexistent.sf2", 1);  // nor a synthesizer to play instead
@@ -254,9 +249,9 @@ TEST(AlsaBoardAbsent, NoSequencerIsReported) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 TEST(SynthBoard, WithNoPortsTheSynthesizerPlaysThroughSdlAudio) {
@@ -278,4 +273,4 @@ TEST(SynthBoard, WithNoPortsTheSynthesizerPlaysThroughSdlAudio) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -18,7 +18,7 @@
 
 #include "eventually.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 inline bool have_jackd() { return access("/usr/bin/jackd", X_OK) == 0; }
 
@@ -117,4 +117,4 @@ class Probe {
   std::vector<Bytes> rx_, tx_;
 };
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test

@@ -1,4 +1,4 @@
-#include "editor/number_entry.h"
+#include "score/number_entry.h"
 
 #include "platform/console.h"
 

@@ -1,8 +1,8 @@
-#include "editor/value_prompt.h"
+#include "score/value_prompt.h"
 
-#include "editor/number_entry.h"
-#include "mouse/mouse_driver.h"
 #include "platform/console.h"
+#include "score/number_entry.h"
+#include "screen/mouse_driver.h"
 #include "song/record.h"
 
 namespace stepstaff {

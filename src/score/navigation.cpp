@@ -1,13 +1,13 @@
 // Moving the edit cursor between tracks, pages and bars, and the view keys.
-#include "editor/navigation.h"
+#include "score/navigation.h"
 
-#include "editor/value_prompt.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "score/accidentals.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
+#include "score/value_prompt.h"
 #include "score/view.h"
 #include "screen/color.h"
 #include "song/song_info.h"
@@ -97,6 +97,13 @@ void page_down() {
   if (Top < static_cast<uint32_t>(Width)) return;
   Top -= Width;
   cursor_to(Top);
+  // A step longer than the page sounds over it: the cursor goes to the
+  // position that holds it, and its page is shown.
+  if (Tonty > Top && Tonty - Top >= static_cast<uint32_t>(Width)) {
+    Curd = dec_step(Curd);
+    Tonty = get_tonty(Curd);
+  }
+  if (Tonty < Top || Tonty - Top >= static_cast<uint32_t>(Width)) Top = page_of(Tonty);
   draw_page_and_mark();
 }
 

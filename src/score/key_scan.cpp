@@ -1,4 +1,4 @@
-#include "editor/key_scan.h"
+#include "score/key_scan.h"
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"

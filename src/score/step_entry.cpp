@@ -1,20 +1,20 @@
 // Notes, chords and rests entered at the cursor, and the template's choices.
-#include "editor/step_entry.h"
+#include "score/step_entry.h"
 
 #include <cstdio>
 #include <string>
 
-#include "editor/navigation.h"
-#include "files/meta_records.h"
 #include "midi/midi_driver.h"
 #include "platform/console.h"
 #include "platform/irq.h"
 #include "platform/keyboard.h"
 #include "score/accidentals.h"
+#include "score/navigation.h"
 #include "score/note_palette.h"
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"
+#include "song/meta_records.h"
 #include "song/note_value.h"
 #include "song/record.h"
 #include "song/song_info.h"
@@ -23,7 +23,7 @@
 namespace stepstaff {
 
 Chord Waon;
-int Throu = -2;
+
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "score/command_menus.h"
+#include "editor/command_menus.h"
 
 #include "editor/key_tables.h"
-#include "editor/navigation.h"
 #include "platform/console.h"
+#include "score/navigation.h"
 #include "screen/color.h"
 #include "song/track.h"
 

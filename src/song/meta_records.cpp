@@ -1,4 +1,4 @@
-#include "files/meta_records.h"
+#include "song/meta_records.h"
 
 #include <algorithm>
 
@@ -7,7 +7,6 @@
 
 namespace stepstaff {
 
-std::vector<uint8_t> Setup_records;
 
 std::vector<uint8_t> meta_record(uint8_t type, const std::vector<uint8_t>& data) {
   // Only the short records of this file are built here: length below 128.

@@ -3,18 +3,18 @@
 
 #include <vector>
 
-#include "mouse/mouse_driver.h"
 #include "platform/display.h"
 #include "platform/pointer.h"
+#include "screen/mouse_driver.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
 using Events = std::vector<std::vector<int>>;
 
-class MouseSimTest : public testing::SimFixture {
+class MouseSimTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
@@ -74,4 +74,4 @@ TEST_F(MouseSimTest, ConfinementKeepsScriptedMovesInsideAndWarpsMoveTheCursor) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -20,7 +20,6 @@ struct Chord {
   std::bitset<128> refused;
 };
 extern Chord Waon;
-extern int Throu;  // 1: played keys are echoed to the MIDI output
 void reset_step_entry();
 
 // A chord is open from its first key press to the release of its last key;

@@ -6,10 +6,6 @@
 
 namespace stepstaff {
 
-// Set-up records (tempo, key, time signature) the song has no room for in
-// track 0; a save writes them at its top as if they stood there.
-extern std::vector<uint8_t> Setup_records;
-
 // The encoded records (meta layout with trailer and a zero step).
 std::vector<uint8_t> meta_record(uint8_t type, const std::vector<uint8_t>& data);
 std::vector<uint8_t> beat_record(int rithm);    // FF 58 04 nn dd 00 00 ...

@@ -1,4 +1,4 @@
-#include "mouse/mouse_driver.h"
+#include "screen/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/display.h"
 #include "platform/pointer.h"
 
-namespace stepstaff {
+namespace stepstaff::test {
 namespace {
 
 namespace pf = platform;
@@ -157,4 +157,4 @@ TEST_F(MouseDriverTest, EventsFromAnotherThreadKeepTheirOrder) {
 }
 
 }  // namespace
-}  // namespace stepstaff
+}  // namespace stepstaff::test

@@ -1,20 +1,24 @@
-// Songs and files built inline for the file tests.
+// A song block for each test on a fresh simulated machine, records and files
+// built inline, and ways to fill tracks and look at them.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "files/smf_writer.h"
 #include "song/record.h"
 #include "song/song_info.h"
+#include "song/song_snapshot.h"
 #include "song/track.h"
 #include "support/sim_fixture.h"
 
-namespace stepstaff::testing {
+namespace stepstaff::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -60,15 +64,31 @@ class SongTest : public SimFixture {
  protected:
   void SetUp() override {
     SimFixture::SetUp();
-    ASSERT_TRUE(init_song_block(kBlock));
+    reset(kBlock);
     reset_song_info();
+  }
+  void TearDown() override {
+    reset_pointer_fixers();
+    No_room_report = nullptr;
+    SimFixture::TearDown();
   }
   static constexpr long kBlock = 262144;
 
+  // A new empty block of size bytes, no pointer fixers, no "no room" report.
+  static void reset(long size) {
+    ASSERT_TRUE(init_song_block(size));
+    reset_pointer_fixers();
+    No_room_report = nullptr;
+  }
+
+  // Appends the bytes at the end of track ch.
+  static void append(int ch, const Bytes& bytes) {
+    ASSERT_TRUE(insert_bytes(track_fd(ch), bytes.data(), static_cast<long>(bytes.size())));
+  }
+  // Replaces the records of track t.
   static void set_track(int t, const Bytes& records) {
-    uint8_t* top = get_topcurd(t);
     del_records(t);
-    ASSERT_TRUE(insert_bytes(top, records.data(), static_cast<long>(records.size())));
+    append(t, records);
   }
   static void del_records(int t) {
     if (Data_width[t]) {
@@ -76,21 +96,11 @@ class SongTest : public SimFixture {
       Data_width[t] = 0;
     }
   }
-  static Bytes track_bytes(int t) {
-    const uint8_t* top = get_topcurd(t);
-    return Bytes(top, top + Data_width[t]);
-  }
-  // The whole used block and the settings, to show a song did not change.
-  static Bytes snapshot() {
-    Bytes b(CURD_TOP, CURD_TOP + used_bytes());
-    auto add = [&b](long v) {
-      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    for (int t = 0; t < 16; ++t) add(Data_width[t]), add(TCH[t]);
-    add(Division), add(Tempo), add(Beat), add(Rith), add(Code);
-    b.insert(b.end(), Name, Name + kNameSize);
-    return b;
-  }
+  static uint8_t* track_fd(int ch) { return end_of_track(ch); }
+  static Bytes track_bytes(int ch) { return Bytes(get_topcurd(ch), track_fd(ch)); }
+  static Bytes whole_block() { return Bytes(CURD_TOP, CURD_TOP + Buffer_size); }
+  // The whole song, its settings and the cursor, to show a song did not change.
+  static SongSnapshot snapshot() { return SongSnapshot::capture(); }
 };
 
 // The data of track chunk k of a file (after its 8-byte head).
@@ -129,4 +139,20 @@ inline std::string hex(const Bytes& b) {
   return s;
 }
 
-}  // namespace stepstaff::testing
+}  // namespace stepstaff::test
+
+namespace stepstaff {
+
+// Failed comparisons of snapshots show what differs in words, not in bytes.
+inline void PrintTo(const SongSnapshot& s, std::ostream* os) {
+  *os << "{" << s.size() << " bytes, widths";
+  for (const auto& t : s.track) *os << " " << t.size();
+  const SongSettings& v = s.settings;
+  *os << "; division " << v.division << ", tempo " << v.tempo.load() << ", beat " << v.beat
+      << ", rith " << v.rith << ", code " << v.code << ", name \"" << v.name << "\"; cursor ch "
+      << s.cursor.ch << " at " << s.cursor.curd << " tick " << s.cursor.tonty << ", marks "
+      << s.cursor.s_marker << "-" << s.cursor.e_marker << ", page " << s.cursor.top << "/"
+      << s.cursor.disp_ch << "}";
+}
+
+}  // namespace stepstaff

@@ -1,4 +1,4 @@
-#include "mouse/mouse_driver.h"
+#include "screen/mouse_driver.h"
 
 #include <algorithm>
 #include <array>
