@@ -43,9 +43,11 @@ void guide(int ch, int on_off, int& flag, void (*draw)()) {
 
 }  // namespace
 
+// Drawn on colour 0, so that putting an image in exclusive-or changes only
+// its own pixels.
 void get_mouse_marker() {
   nomal_view();
-  GBACKCOLOR(C_back);
+  GBACKCOLOR(0);
   GCLEAR();
   const uint8_t* e = Onpu[4];
   for (int i = 0; i < e[0]; ++i) GPSET(e[2 + 2 * i], e[3 + 2 * i], C_check_mark);
@@ -59,6 +61,7 @@ void get_mouse_marker() {
   save(383, 12, Lower_line_S);
   save(575, 6, Mid_line_L);
   save(383, 6, Mid_line_S);
+  GBACKCOLOR(C_back);
   GCLEAR();
 }
 
