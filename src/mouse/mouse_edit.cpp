@@ -84,7 +84,8 @@ void click_insert(int y) {
     int note = pitch_of_row((y - 37) % kSystemPitch);
     if (note < 0) return;
     r.note = static_cast<uint8_t>(note);
-    r.level = Cur.level;
+    // Level 0 would be a note-off in a file: the note would be lost.
+    r.level = Cur.level > 0 ? Cur.level : 1;
   }
   r.gt = Okf == 1 ? 0 : Cur.gt;
   r.onp = Cur.onp;
@@ -95,9 +96,13 @@ void click_insert(int y) {
   bool sounded = Okf != 1;
   if (sounded) sound_on(r.note, 64, Ch);
   if (static_cast<long long>(Tonty) + r.st - Top >= Width) {
-    Top += static_cast<uint32_t>(Width);
+    // The page turns to where the new note ends, and the cursor goes there
+    // too: a cursor left behind on the page before would be off the screen.
+    Curd = inc_step(at);
+    Tonty += static_cast<uint32_t>(r.st);
+    Top = Tonty / static_cast<uint32_t>(Width) * static_cast<uint32_t>(Width);
     page_list(Top, Disp_ch);
-    if (Tonty >= Top) cursol(static_cast<int>(Tonty - Top), 1);
+    cursol(static_cast<int>(Tonty - Top), 1);
   } else {
     redraw_from_cursor();
   }

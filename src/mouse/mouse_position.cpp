@@ -40,6 +40,9 @@ int mouse_position_check(int x, int y, position* p) {
     time = Top + static_cast<uint32_t>(static_cast<int64_t>(x - kTimeLeft) * division / Step_size);
   int code = get_curd(time, ch);
   if (code == 3) return hover::kOutside;
+  // A group that starts past the page's right edge is not under the mouse:
+  // the cursor would leave the page.
+  if (Cp.tonty < Top || Cp.tonty - Top >= static_cast<uint32_t>(Width)) return hover::kOutside;
   p->ch = ch;
   p->curd = p->scurd = Cp.curd;
   p->tonty = Cp.tonty;
