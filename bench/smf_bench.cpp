@@ -1,5 +1,7 @@
-// Load and save of a 16-track Standard MIDI File of about 1 MB, beside the
-// same file parsed by python3-mido (when installed).
+// Load and save of the largest kind of 16-track Standard MIDI File the
+// program loads (its own start-up block, every track chunk within the
+// reader's limit), beside the same file read by midicsv and by python3-mido
+// (when installed), in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,13 +20,14 @@ namespace {
 
 const char* kPath = "/tmp/stepstaff-smf-bench.mid";
 
-// 16 tracks of notes and now and then a controller: about 64 KB of file data
-// a track.
+// 16 tracks of notes and now and then a controller, each track's chunk
+// just under the reader's 61,440 bytes; the run stops when the program
+// would refuse the file.
 Bytes make_file() {
-  init_song_block(1 << 21);
+  init_song_block(kFullSongBlock);
   for (int t = 0; t < 16; ++t) {
     Bytes recs;
-    for (int i = 0; recs.size() < 46000; ++i) {
+    for (int i = 0; recs.size() < 41000; ++i) {
       ONP o;
       if (i % 16 == 15) {
         o.note = 0xB0;
@@ -46,6 +49,13 @@ Bytes make_file() {
   Bytes f = smf_image({});
   std::ofstream(kPath, std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
                                                static_cast<std::streamsize>(f.size()));
+  SmfRead read;
+  if (!std2song(f.data(), f.size(), Buffer_size - 17, read)) {
+    std::fprintf(stderr, "smf_bench: the program refuses its own file: %s\n", read.reason.c_str());
+    std::exit(1);
+  }
+  read.song.restore();
+  std::fprintf(stderr, "smf_bench: a file of %zu bytes that the program loads\n", f.size());
   return f;
 }
 
@@ -118,6 +128,29 @@ void BM_MidoParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file().size()));
 }
 BENCHMARK(BM_MidoParse)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// midicsv turning the same file into text (a whole process run, as a user
+// runs it), in manual time.
+void BM_MidicsvParse(benchmark::State& state) {
+  file();
+  if (std::system("command -v midicsv >/dev/null 2>&1") != 0) {
+    state.SkipWithError("midicsv is not installed");
+    return;
+  }
+  std::string cmd = std::string("/usr/bin/python3 -c \"import subprocess,time; t=time.perf_counter(); "
+                                "subprocess.run(['midicsv','") + kPath +
+                    "'],stdout=subprocess.DEVNULL,check=True); print(time.perf_counter()-t)\"";
+  for (auto _ : state) {
+    double seconds = 0;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
+      pclose(p);
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file().size()));
+}
+BENCHMARK(BM_MidicsvParse)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace stepstaff

@@ -163,6 +163,14 @@ void menu_key(uint16_t key, const KeyTable& table, TWINDOW& twd, void (*open)(TW
   run_key(table, static_cast<uint8_t>(key), hide_mouse);
 }
 
+// Nothing but input can give a pass work: no playback or recording to
+// follow, no key held, no chord open, no MIDI event waiting, and no change
+// of the shift keys for the rest of this pass to show.
+bool waits_only_for_input(bool midi_waits) {
+  return !midi_waits && KEY == 0 && Loop.shift == Loop.pshift && AUTOPLAYF.load() == 0 && REALTIMEF != 1 &&
+         !chord_open();
+}
+
 // The key of a CTRL or GRPH command still seen as CTRL or GRPH is let go
 // is not the plain command of the same key (a keypad digit, say).
 bool left_from_menu_key(uint16_t key) {
@@ -193,10 +201,10 @@ void mouse_command(uint16_t code) {
   run_key(*table, scan);
 }
 
-void keyboard_part(bool midi_waits) {
+void keyboard_part(bool midi_waits, uint64_t input_before) {
   esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
-  uint16_t key = KEY_SCAN(KEY, !midi_waits);
+  uint16_t key = KEY_SCAN(KEY, !midi_waits, waits_only_for_input(midi_waits) ? &input_before : nullptr);
   if (Mousef == 1) {
     const uint16_t code = mouse_input(key);
     if (code != key) {
@@ -277,7 +285,7 @@ void loop_pass() {
   // While bytes wait in the ring, idle passes do not pause: a chord's
   // releases are taken one a pass and drawn without delay.
   bool midi_waits = midi_waiting();
-  keyboard_part(midi_waits);
+  keyboard_part(midi_waits, input_before);
   follow_playback();
   list_refresh();
   show_bar_and_tempo();
@@ -288,6 +296,8 @@ void loop_pass() {
     // is read while its shift keys are still down.
     if (KEY != 0)
       platform::machine().delay_ms(50);
+    else if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before)
+      platform::machine().wait_idle(50, input_before);
     else if (!midi_waits && platform::input_serial() == input_before)
       platform::machine().wait_input(50);
   }

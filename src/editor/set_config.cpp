@@ -20,11 +20,12 @@ namespace {
 int wait_for_midi_key() {
   clear_keybuffer();
   for (;;) {
+    const uint64_t seen = platform::input_serial();
     uint16_t event = KEYBOAD();
     if ((event & 0xFF) != 0xFF) return event & 0xFF;
     if (midi_waiting()) continue;
     if (con::kbhit() && con::getch() == 0x1B) return -1;
-    platform::machine().wait_input(20);
+    platform::machine().wait_idle(20, seen);
   }
 }
 

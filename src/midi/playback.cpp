@@ -242,6 +242,26 @@ void TIMER_INT() {
   midi_flush();
 }
 
+uint64_t quiet_periods() {
+  // Longer stretches gain nothing and would make a stop catch up longer.
+  constexpr uint64_t kMaxQuiet = 4096;
+  platform::IrqGuard g;
+  // A carried fraction reprograms the count from period to period.
+  if (Period.rem != 0 || midi_queued() != 0 || TIM < 1 || PRISCALL < 1) return 0;
+  uint64_t due = UINT64_MAX;  // ticks from now to the first that acts
+  if (SYNC == 1 && CLOCK_COUNT > 0) due = static_cast<uint64_t>(CLOCK_COUNT);
+  for (const PlayTrack& p : Play) {
+    if (!p.pointer) continue;
+    if (p.st > 0) due = std::min<uint64_t>(due, static_cast<uint64_t>(p.st));
+    for (uint16_t gt : p.gt)
+      if (gt != 0) due = std::min<uint64_t>(due, gt);
+  }
+  if (due == UINT64_MAX) return kMaxQuiet;
+  // The next tick is TIM interrupts away, later ones PRISCALL apart.
+  const uint64_t acting = static_cast<uint64_t>(TIM) + (due - 1) * static_cast<uint64_t>(PRISCALL);
+  return std::min(acting - 1, kMaxQuiet);
+}
+
 void init_repeat() {
   for (int ch = 0; ch < 16; ++ch)
     for (uint8_t* r = get_topcurd(ch); *r != kEndOfTrack; r = inc_curd(r))
@@ -292,6 +312,7 @@ void play(int mode) {
     auto& timer = platform::machine().timer();
     timer.set_masked(true);
     timer.set_handler(TIMER_INT);
+    timer.set_quiet_probe(quiet_periods);
     set_interbul(Tempo);
     timer.set_masked(false);
     timer_owned = true;
@@ -307,6 +328,7 @@ void end_play() {
   if (timer_owned) {
     auto& timer = platform::machine().timer();
     timer.set_masked(true);
+    timer.set_quiet_probe(nullptr);
     timer.set_handler(nullptr);
     timer_owned = false;
   }

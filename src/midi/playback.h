@@ -59,6 +59,10 @@ void all_off();
 // call it while the tick runs.
 void set_interbul(uint32_t tempo);
 void TIMER_INT();
+// Timer periods after this one that will only count down (no tick that
+// sends, starts or ends anything, and no change of the count); 0 when
+// unsure.
+uint64_t quiet_periods();
 // Whatever handler owns the timer calls this once a period: the period's
 // fraction of a clock count is carried, so the tempo keeps exact on average.
 void carry_timer_fraction();

@@ -246,7 +246,7 @@ bool kbhit() {
 
 int getch() {
   for (;;) {
-    while (!keyboard().has_key()) machine().wait_input(50);
+    for (uint64_t seen = input_serial(); !keyboard().has_key(); seen = input_serial()) machine().wait_idle(50, seen);
     KeyData k = keyboard().read();
     // Keys without a character (function keys, XFER, ...) are not for dialogs.
     if (k.code != 0) return k.code;

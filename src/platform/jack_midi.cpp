@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -206,15 +207,11 @@ void JackMidiDevice::report_lost() {
 
 void JackMidiDevice::reader_loop() {
   std::vector<char> chunk(4096);
+  // Every reason to look posts the semaphore (input, the server's loss,
+  // close), so the thread sleeps until one comes.
   while (!stop_) {
-    timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_nsec += 100 * 1000 * 1000;
-    if (until.tv_nsec >= 1000000000) {
-      until.tv_sec += 1;
-      until.tv_nsec -= 1000000000;
+    while (sem_wait(&wake_) != 0 && errno == EINTR) {
     }
-    sem_timedwait(&wake_, &until);
     if (lost_) report_lost();
     InHeader h;
     while (jack_ringbuffer_peek(from_jack_, reinterpret_cast<char*>(&h), sizeof h) == sizeof h) {

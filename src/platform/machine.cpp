@@ -1,9 +1,13 @@
 #include "platform/machine.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace stepstaff::platform {
 
@@ -29,17 +33,43 @@ bool has_machine() { return current() != nullptr; }
 namespace {
 void (*quit_handler)() = nullptr;
 std::atomic<uint64_t> input_count{0};
+std::atomic<uint64_t> wake_count{0};
 std::atomic<void (*)()> input_hook{nullptr};
 volatile sig_atomic_t quit_signal = 0;
 bool quitting = false;
 
-// Only async-signal-safe work here: a flag and a lock-free count, which ends
-// a wait_input early on the sim; the real machine looks at least every 250 ms.
+// The handler's write end of a pipe whose reader wakes the machine: a wait
+// with no timeout still sees the signal at once.
+int signal_pipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: a flag, a lock-free count (which ends a
+// wait_input early on the sim) and a byte into the pipe.
 void on_quit_signal(int) {
   quit_signal = 1;
   input_count.fetch_add(1);
+  if (signal_pipe[1] >= 0) {
+    const int saved = errno;
+    [[maybe_unused]] ssize_t n = write(signal_pipe[1], "q", 1);
+    errno = saved;
+  }
 }
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+// Sleeps in read() until a signal's byte comes, then wakes the machine the
+// way input from another thread does.
+void start_signal_waker() {
+  if (signal_pipe[0] >= 0 || pipe2(signal_pipe, O_CLOEXEC) != 0) return;
+  fcntl(signal_pipe[1], F_SETFL, O_NONBLOCK);  // a full pipe already holds a wake-up
+  std::thread([fd = signal_pipe[0]] {
+    char buf[16];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      if (auto h = input_hook.load()) h();
+    }
+  }).detach();
+}
 }  // namespace
 
 void signal_input() {
@@ -49,12 +79,20 @@ void signal_input() {
 
 uint64_t input_serial() { return input_count.load(); }
 
+void wake_machine() {
+  wake_count.fetch_add(1);
+  if (auto h = input_hook.load()) h();
+}
+
+uint64_t wake_serial() { return wake_count.load(); }
+
 void set_input_hook(void (*hook)()) { input_hook = hook; }
 
 void set_quit_handler(void (*handler)()) { quit_handler = handler; }
 
 void catch_quit_signals() {
   quitting = false;
+  start_signal_waker();
   struct sigaction sa {};
   sa.sa_handler = on_quit_signal;
   sigemptyset(&sa.sa_mask);

@@ -31,6 +31,15 @@ class Machine {
   // Like delay_ms, but returns early when a key, a mouse event or a MIDI byte
   // arrives. Used by blocking reads and the main loop's pacing.
   virtual void wait_input(int max_ms) = 0;
+  // The wait of a pass with nothing to do until input comes: a machine whose
+  // time is the host's may sleep past max_ms until a key, a pointer event, a
+  // MIDI byte, a signal or its own screen work wakes it. since is the
+  // input_serial() taken before the caller last looked at its input, so
+  // input that came after the look ends the wait at once.
+  virtual void wait_idle(int max_ms, uint64_t since) {
+    (void)since;
+    wait_input(max_ms);
+  }
   // Takes host events and shows the screen if it changed; returns at once.
   virtual void pump() = 0;
   // Microseconds since the machine started (virtual time on the sim).
@@ -49,6 +58,11 @@ bool has_machine();
 void signal_input();
 uint64_t input_serial();
 void set_input_hook(void (*hook)());
+// News that is not input (a device lost) ends a real machine's idle wait, so
+// the loop shows it; it does not count as input, so a wait_input on the sim
+// keeps its length.
+void wake_machine();
+uint64_t wake_serial();
 
 // What closing the window does: the program sets its shutdown here. Unset,
 // the machine ends the process with code 0.

@@ -43,6 +43,7 @@ void MidiDevice::announce_loss(const std::string& m) {
   set_message(m);
   std::fprintf(stderr, "stepstaff: %s\n", m.c_str());
   Line_losses.fetch_add(1);
+  wake_machine();
 }
 
 unsigned midi_line_losses() { return Line_losses.load(); }

@@ -119,6 +119,12 @@ void RealMachine::wait_input(int max_ms) {
   run_until(monotonic_ns() + int64_t{std::max(max_ms, 0)} * 1'000'000, true);
 }
 
+void RealMachine::wait_idle(int, uint64_t since) {
+  // Nothing is due but input, so the wait is as long as it may be: an hour,
+  // after which the loop only looks and sleeps again.
+  run_until(monotonic_ns() + int64_t{3600} * 1'000'000'000, true, since);
+}
+
 void RealMachine::pump() {
   if (shut_down_) return;
   poll_quit_signal();
@@ -140,24 +146,27 @@ uint64_t RealMachine::next_wake_us(uint64_t now) {
   return t;
 }
 
-void RealMachine::run_until(int64_t deadline_ns, bool early) {
-  uint64_t serial0 = input_serial();
+void RealMachine::run_until(int64_t deadline_ns, bool early) { run_until(deadline_ns, early, input_serial()); }
+
+void RealMachine::run_until(int64_t deadline_ns, bool early, uint64_t serial0) {
+  uint64_t woken0 = wake_serial();
   uint64_t deadline = static_cast<uint64_t>(deadline_ns - start_ns_ + 999) / 1000;
   // Nested delays (a quit handler's, say) keep the outer deadline in force.
   uint64_t outer = delay_deadline_;
   delay_deadline_ = std::min(outer, deadline);
   for (;;) {
     pump();
-    if (shut_down_ || (early && input_serial() != serial0) || monotonic_ns() >= deadline_ns) break;
+    bool news = input_serial() != serial0 || wake_serial() != woken0;
+    if (shut_down_ || (early && news) || monotonic_ns() >= deadline_ns) break;
     uint64_t now = now_us();
     int64_t until_ns = sleep_target_ns(deadline_ns, start_ns_, next_wake_us(now));
     int64_t ms = (until_ns - monotonic_ns()) / 1'000'000;
     if (ms >= 2) {
       // SDL's wait returns at once on a host event or a wake-up from another
-      // thread; its millisecond timeout is kept short of the deadline.
+      // thread (a quit signal's included); its millisecond timeout is kept
+      // short of the deadline.
       SDL_Event ev;
-      // A quarter second at most, so a quit signal is seen soon.
-      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<int64_t>(ms - 1, 250)))) handle_event(ev);
+      if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<int64_t>(ms - 1, INT32_MAX)))) handle_event(ev);
     } else {
       timespec ts{static_cast<time_t>(until_ns / 1'000'000'000), static_cast<long>(until_ns % 1'000'000'000)};
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);

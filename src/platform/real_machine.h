@@ -36,6 +36,7 @@ class RealMachine : public Machine {
 
   void delay_ms(int ms) override;
   void wait_input(int max_ms) override;
+  void wait_idle(int max_ms, uint64_t since) override;
   void pump() override;
   uint64_t now_us() override;
   [[noreturn]] void exit_program(int code) override;
@@ -53,6 +54,7 @@ class RealMachine : public Machine {
   // Runs the machine until the monotonic clock reaches deadline_ns, or until
   // input arrives when early.
   void run_until(int64_t deadline_ns, bool early);
+  void run_until(int64_t deadline_ns, bool early, uint64_t input_since);
   // When the loop must look again even without host events.
   uint64_t next_wake_us(uint64_t now);
 

@@ -126,7 +126,8 @@ void SerialMidiDevice::reader_loop() {
   const std::string& in_name = in_fd_ == fd_ ? path_ : in_path_;
   for (;;) {
     pollfd p[2] = {{stop_pipe_[0], POLLIN, 0}, {reading ? in_fd_ : -1, POLLIN, 0}};
-    if (poll(p, 2, 200) < 0 && errno != EINTR) return;
+    // The stop pipe ends the wait, so there is no timeout to wake for.
+    if (poll(p, 2, -1) < 0 && errno != EINTR) return;
     if (p[0].revents) return;
     if (!p[1].revents) continue;
     const ssize_t n = read(in_fd_, buf, sizeof buf);

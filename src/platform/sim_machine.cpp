@@ -51,16 +51,32 @@ void SimTimer::catch_up() {
 }
 
 void SimTimer::set_handler(std::function<void()> handler) {
+  run_quiet_until(*now_);
+  quiet_ = 0;
   catch_up();
   handler_ = std::move(handler);
+  probe_ = nullptr;  // it spoke for the handler that goes
 }
 
 void SimTimer::set_masked(bool m) {
+  run_quiet_until(*now_);
+  quiet_ = 0;
   catch_up();
   masked_ = m;
 }
 
+void SimTimer::set_quiet_probe(std::function<uint64_t()> probe) {
+  run_quiet_until(*now_);
+  quiet_ = 0;
+  probe_ = std::move(probe);
+}
+
 void SimTimer::set_count(uint32_t count) {
+  // The periods that ended before now counted with the old count; whoever
+  // reprograms may make the rest act (a carried fraction), so they are
+  // called on time again until the handler says otherwise.
+  run_quiet_until(*now_);
+  quiet_ = 0;
   catch_up();
   count_ = count;
   if (count == 0) {  // a zero count stops the timer at once
@@ -81,10 +97,13 @@ void SimTimer::set_count(uint32_t count) {
 
 uint64_t SimTimer::next_due() {
   if (!active()) return UINT64_MAX;
-  return next_;
+  // A count written in the last period's handler reloads at next_; the
+  // quiet periods write none, so each lasts that long.
+  const uint64_t p = has_pending_ ? uint64_t(pending_) * kSimUnitsPerTimerClock : period_;
+  return next_ + quiet_ * p;
 }
 
-void SimTimer::fire() {
+void SimTimer::end_period() {
   // The reload at this boundary takes a count written during the last period.
   if (has_pending_) {
     period_ = uint64_t(pending_) * kSimUnitsPerTimerClock;
@@ -93,6 +112,21 @@ void SimTimer::fire() {
   next_ += period_;
   IrqGuard g;
   if (!masked_ && handler_) handler_();
+}
+
+void SimTimer::run_quiet_until(uint64_t t) {
+  while (quiet_ > 0 && active() && next_ <= t) {
+    --quiet_;
+    end_period();
+  }
+}
+
+void SimTimer::fire() {
+  run_quiet_until(UINT64_MAX);
+  quiet_ = 0;
+  end_period();
+  IrqGuard g;
+  if (probe_ && use_probe_ && active()) quiet_ = probe_();
 }
 
 // ---- the machine ----------------------------------------------------------
@@ -119,17 +153,25 @@ bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
     now_ = std::max(now_, t);
     if (t_timer == t) {
       timer_.fire();
-    } else if (t_event == t) {
-      Action a = std::move(events_.begin()->second);
-      events_.erase(events_.begin());
-      a();
     } else {
-      keyboard().update(now_us());
+      // Quiet periods that ended by now come first, as they would on time.
+      timer_.run_quiet_until(t);
+      if (t_event == t) {
+        Action a = std::move(events_.begin()->second);
+        events_.erase(events_.begin());
+        a();
+      } else {
+        keyboard().update(now_us());
+      }
     }
     poll_quit_signal();
-    if (stop_on_input && input_serial() != serial) return true;
+    if (stop_on_input && input_serial() != serial) {
+      timer_.run_quiet_until(now_);
+      return true;
+    }
   }
   now_ = std::max(now_, target);
+  timer_.run_quiet_until(now_);
   return false;
 }
 

@@ -83,16 +83,26 @@ class SimTimer : public IntervalTimer {
   void set_count(uint32_t count) override;
   void set_masked(bool masked) override;
   bool masked() const override { return masked_; }
+  void set_quiet_probe(std::function<uint64_t()> probe) override;
 
-  // Machine side: when the next period ends that calls the handler
-  // (UINT64_MAX if none), and ending that period.
+  // Machine side: when the next period ends that calls the handler and acts
+  // (UINT64_MAX if none), and ending it, with the quiet periods before it.
   uint64_t next_due();
   void fire();
+  // Calls the handler for the quiet periods that ended by time t, so that
+  // whatever looks at the handler's state at t sees every period before it.
+  void run_quiet_until(uint64_t t);
   uint32_t count() const { return count_; }
+  // For comparisons: false calls the handler for every period on time.
+  void use_quiet_probe(bool on) { use_probe_ = on; }
 
  private:
   bool active() const { return !masked_ && handler_ && period_ > 0; }
   void catch_up();  // skips the periods that passed while nothing listened
+  void end_period();  // the boundary at next_: reload, then the handler
+  std::function<uint64_t()> probe_;
+  bool use_probe_ = true;
+  uint64_t quiet_ = 0;  // periods from next_ on that only count
   const uint64_t* now_;
   std::function<void()> handler_;
   bool masked_ = false;
@@ -144,6 +154,7 @@ class SimMachine : public Machine {
   // MIDI: bytes arriving now at the devices that are open; the output log.
   void inject_midi(const std::vector<uint8_t>& bytes);
   const std::vector<MidiOutByte>& midi_log() const { return midi_log_; }
+  SimTimer& sim_timer() { return timer_; }
   void clear_midi_log() { midi_log_.clear(); }
   SimMidiDevice& sim_board() { return board_; }
   SimMidiDevice& sim_serial() { return serial_; }

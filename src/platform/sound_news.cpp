@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/machine.h"
+
 namespace stepstaff::platform {
 
 namespace {
@@ -12,8 +14,11 @@ std::string News;
 
 void report_sound(const std::string& text) {
   std::fprintf(stderr, "stepstaff: %s\n", text.c_str());
-  std::lock_guard<std::mutex> l(News_mutex);
-  News = text;
+  {
+    std::lock_guard<std::mutex> l(News_mutex);
+    News = text;
+  }
+  wake_machine();  // an idle loop shows it now
 }
 
 std::string take_sound_news() {

@@ -20,6 +20,13 @@ class IntervalTimer {
   // How long after its period's end the handler running now was called
   // (a thread wakes late; the simulated timer never does).
   virtual uint64_t late_us() const { return 0; }
+  // Told after each call of the handler (under the interrupt lock): how many
+  // of the following periods will only count, sending nothing and writing no
+  // count. A timer may then sleep through them and call the handler for
+  // them at once when the next period that acts is due, or sooner when
+  // anything changes the timer. Empty: every period is called on time.
+  // A probe belongs to its handler: setting a handler removes it.
+  virtual void set_quiet_probe(std::function<uint64_t()> probe) { (void)probe; }
 };
 
 }  // namespace stepstaff::platform

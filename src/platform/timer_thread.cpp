@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 
 #include "platform/irq.h"
@@ -63,11 +64,8 @@ int64_t monotonic_ns() {
 
 namespace {
 
-// Set on the timer thread while its handler runs.
+// Set on the thread that runs the handler while it runs.
 thread_local int64_t Handler_deadline = 0;
-
-// Long periods are slept in slices so that a stop or a mask is seen soon.
-constexpr int64_t kSliceNs = 50'000'000;
 
 void sleep_to(int64_t t_ns) {
   timespec ts{static_cast<time_t>(t_ns / 1'000'000'000), static_cast<long>(t_ns % 1'000'000'000)};
@@ -92,6 +90,8 @@ TimerThread::~TimerThread() { stop(); }
 
 void TimerThread::set_handler(std::function<void()> handler) {
   {
+    IrqGuard irq;
+    settle_quiet();
     std::lock_guard lk(mutex_);
     if (handler) {
       if (!handler_) fresh_grid_ = true;
@@ -100,25 +100,44 @@ void TimerThread::set_handler(std::function<void()> handler) {
       handler_.reset();
     }
     has_handler_ = handler_ != nullptr;
+    probe_.reset();  // it spoke for the handler that goes
+    ++changes_;
   }
   cv_.notify_all();
 }
 
 void TimerThread::set_count(uint32_t count) {
   {
+    IrqGuard irq;
+    settle_quiet();
     std::lock_guard lk(mutex_);
     // A zero count stops the timer; the next count starts a fresh grid.
     if (count == 0) fresh_grid_ = true;
     count_ = count;
     programmed_ = count != 0;
+    ++changes_;
   }
   cv_.notify_all();
 }
 
 void TimerThread::set_masked(bool masked) {
   {
+    IrqGuard irq;
+    settle_quiet();
     std::lock_guard lk(mutex_);
     masked_ = masked;
+    ++changes_;
+  }
+  cv_.notify_all();
+}
+
+void TimerThread::set_quiet_probe(std::function<uint64_t()> probe) {
+  {
+    IrqGuard irq;
+    settle_quiet();
+    std::lock_guard lk(mutex_);
+    probe_ = probe ? std::make_shared<std::function<uint64_t()>>(std::move(probe)) : nullptr;
+    ++changes_;
   }
   cv_.notify_all();
 }
@@ -151,66 +170,115 @@ bool TimerThread::stop(int timeout_ms) {
 
 void TimerThread::run() {
   realtime_ = try_realtime();
-  timer_grid::Grid grid;
-  bool paused = true, have_grid = false;
+  bool paused = true;
   while (!stop_) {
-    if (paused && !wait_runnable(grid, have_grid)) break;
+    if (paused && !wait_runnable()) break;
     paused = false;
-    if (!sleep_until(timer_grid::deadline_ns(grid))) {
-      paused = true;
+    const uint64_t seen = changes_;
+    int64_t target;
+    {
+      IrqGuard irq;
+      target = acting_deadline();
+    }
+    if (!sleep_until(target, seen)) {
+      // A change settled the quiet periods itself; a new count is slept to
+      // afresh, anything else parks.
+      if (!runnable() || fresh_grid_) paused = true;
       continue;
     }
-    skipped_ += timer_grid::skip_stall(grid, count_, monotonic_ns());
-    int64_t due = timer_grid::deadline_ns(grid);
+    IrqGuard irq;
+    if (changes_ != seen) continue;
+    if (quiet_ == 0) skipped_ += timer_grid::skip_stall(grid_, count_, monotonic_ns());
+    run_quiet_until(INT64_MAX);
+    int64_t due = timer_grid::deadline_ns(grid_);
     // As the hardware reloads its counter at the period's end, the next
     // period is fixed now: a count the handler writes counts from the one
     // after it.
-    timer_grid::advance(grid, count_);
-    fire(due);
+    timer_grid::advance(grid_, count_);
+    fire(due, true);
     if (!runnable() || fresh_grid_) paused = true;
   }
   finished_ = true;
 }
 
-bool TimerThread::wait_runnable(timer_grid::Grid& grid, bool& have_grid) {
-  std::unique_lock lk(mutex_);
-  cv_.wait(lk, [this] { return stop_ || runnable(); });
-  if (stop_) return false;
+bool TimerThread::wait_runnable() {
+  {
+    std::unique_lock lk(mutex_);
+    cv_.wait(lk, [this] { return stop_ || runnable(); });
+    if (stop_) return false;
+  }
+  IrqGuard irq;
   int64_t now = monotonic_ns();
-  if (fresh_grid_ || !have_grid) {
+  quiet_ = 0;
+  if (fresh_grid_ || !have_grid_) {
     // A newly installed handler gets its first call one period from now.
-    grid = {now, 0};
-    timer_grid::advance(grid, count_);
+    grid_ = {now, 0};
+    timer_grid::advance(grid_, count_);
     fresh_grid_ = false;
-    have_grid = true;
+    have_grid_ = true;
   } else {
     // Unmasked again: the clock kept counting, so stay on the grid.
-    timer_grid::resume_at(grid, count_, now);
+    timer_grid::resume_at(grid_, count_, now);
   }
   return true;
 }
 
-bool TimerThread::sleep_until(int64_t deadline) {
-  for (;;) {
-    if (stop_ || !runnable() || fresh_grid_) return false;
-    int64_t now = monotonic_ns();
-    if (now >= deadline) return true;
-    sleep_to(std::min(deadline, now + kSliceNs));
+int64_t TimerThread::acting_deadline() const {
+  timer_grid::Grid g = grid_;
+  g.counts += quiet_ * timer_grid::effective_count(quiet_count_);
+  return timer_grid::deadline_ns(g);
+}
+
+void TimerThread::run_quiet_until(int64_t now_ns) {
+  while (quiet_ > 0 && have_grid_ && timer_grid::deadline_ns(grid_) <= now_ns) {
+    --quiet_;
+    int64_t due = timer_grid::deadline_ns(grid_);
+    timer_grid::advance(grid_, quiet_count_);
+    fire(due, false);
   }
 }
 
-void TimerThread::fire(int64_t deadline) {
+void TimerThread::settle_quiet() {
+  run_quiet_until(monotonic_ns());
+  quiet_ = 0;
+}
+
+bool TimerThread::sleep_until(int64_t deadline, uint64_t seen) {
+  // The condition variable wakes on any change; the last millisecond is
+  // slept on the absolute clock, which keeps the deadline exact.
+  constexpr int64_t kFineNs = 1'000'000;
+  for (;;) {
+    if (stop_ || !runnable() || fresh_grid_ || changes_ != seen) return false;
+    int64_t now = monotonic_ns();
+    if (now >= deadline) return true;
+    if (deadline - now > 2 * kFineNs) {
+      std::unique_lock lk(mutex_);
+      cv_.wait_for(lk, std::chrono::nanoseconds(deadline - now - kFineNs),
+                   [&] { return stop_ || changes_ != seen; });
+      continue;
+    }
+    sleep_to(deadline);
+  }
+}
+
+void TimerThread::fire(int64_t deadline, bool with_probe) {
   IrqGuard irq;
   std::shared_ptr<std::function<void()>> h;
+  std::shared_ptr<std::function<uint64_t()>> probe;
   {
     std::lock_guard lk(mutex_);
     h = handler_;
+    probe = probe_;
   }
   if (masked_ || !programmed_ || !h) return;
   current_deadline_ = deadline;
   Handler_deadline = deadline;
   (*h)();
   Handler_deadline = 0;
+  if (with_probe && probe && runnable() && !fresh_grid_) {
+    quiet_ = (*probe)();
+    quiet_count_ = count_;
+  }
 }
 
 int64_t event_stamp_ns() { return Handler_deadline ? Handler_deadline : monotonic_ns(); }

@@ -62,6 +62,7 @@ class TimerThread : public IntervalTimer {
   void set_count(uint32_t count) override;
   void set_masked(bool masked) override;
   bool masked() const override { return masked_.load(); }
+  void set_quiet_probe(std::function<uint64_t()> probe) override;
   uint64_t late_us() const override;
 
   // Ends the thread; false when it did not finish within timeout_ms (it is
@@ -78,15 +79,32 @@ class TimerThread : public IntervalTimer {
   bool runnable() const;
   void run();
   // Parks until there is something to run; false when told to stop.
-  bool wait_runnable(timer_grid::Grid& grid, bool& have_grid);
-  // Sleeps to the deadline; false when stopped, masked, uninstalled or
-  // reinstalled meanwhile.
-  bool sleep_until(int64_t deadline_ns);
-  void fire(int64_t deadline_ns);
+  bool wait_runnable();
+  // Sleeps to the deadline; false when stopped, masked, uninstalled,
+  // reinstalled or reprogrammed meanwhile (changes_ no longer seen).
+  bool sleep_until(int64_t deadline_ns, uint64_t seen);
+  // Under the interrupt lock, as the rest of the grid's state:
+  // the deadline of the first period that acts;
+  int64_t acting_deadline() const;
+  // calls the handler for the quiet periods that ended by now;
+  void run_quiet_until(int64_t now_ns);
+  // and, before anything changes the timer, for those that ended, so the
+  // change finds the handler's state as of now.
+  void settle_quiet();
+  // One period's handler; with_probe asks it afterwards about the next ones.
+  void fire(int64_t deadline_ns, bool with_probe);
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::shared_ptr<std::function<void()>> handler_;
+  std::shared_ptr<std::function<uint64_t()>> probe_;
+  std::atomic<uint64_t> changes_{0};
+  // Under the interrupt lock: the grid of the period deadlines, and how many
+  // periods from its next deadline on only count (each quiet_count_ long).
+  timer_grid::Grid grid_;
+  bool have_grid_ = false;
+  uint64_t quiet_ = 0;
+  uint32_t quiet_count_ = 0;
   // Written under mutex_, read by the sleeping thread without it.
   std::atomic<bool> fresh_grid_{true};  // a newly installed handler starts a new grid
   std::atomic<bool> has_handler_{false};

@@ -25,6 +25,7 @@ constexpr int kMaxWidth = platform::kTextColumns - 1;
 void wait_for_answer(const TWINDOW& twd) {
   platform::keyboard().flush();
   for (;;) {
+    const uint64_t seen = platform::input_serial();
     if (con::kbhit()) {
       con::getch();
       return;
@@ -33,7 +34,7 @@ void wait_for_answer(const TWINDOW& twd) {
       int m = mouse_select(twd.wd.y_base);
       if (m == -1 || m == -2) return;
     }
-    platform::machine().wait_input(50);
+    platform::machine().wait_idle(50, seen);
   }
 }
 

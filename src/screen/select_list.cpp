@@ -108,13 +108,14 @@ class List {
   // on the way.
   int next_key() {
     for (;;) {
+      const uint64_t seen = platform::input_serial();
       if (con::kbhit()) return con::getch();
       if (Mousef == 1) {
         int m = mouse_select(twd_.wd.y_base);
         if (m == -1 || m == -2) return press(m);
         if (m > 0) hover(m - 1);
       }
-      platform::machine().wait_input(50);
+      platform::machine().wait_idle(50, seen);
     }
   }
   int press(int button) {

@@ -37,7 +37,10 @@ constexpr long kMaxTrackBytes = 65520;
 // and time-signature records a first save adds, so that a song filled to
 // its limit still saves to a file that loads back.
 constexpr long kSetUpRecordBytes = 30;
-// The block size start-up ends with when the host has memory enough.
+// The block that holds 16 full tracks and the end-of-song byte: the size
+// start-up ends with when the host has memory enough.
+constexpr long kFullSongBlock = 16 * kMaxTrackBytes + 1;
+// The block the song store makes for itself when start-up has made none.
 constexpr long kDefaultSongBlock = 262144;
 
 // The song block is allocated once (start-up); tests may call it again for

@@ -26,6 +26,16 @@ class ProgramRun : public ::testing::Test {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
+    // STEPSTAFF_E2E_KEEP=DIR keeps what each test left (screens, text, MIDI
+    // logs, files) in DIR/SUITE.TEST, so two builds' runs can be compared.
+    if (const char* keep = std::getenv("STEPSTAFF_E2E_KEEP"); keep && *keep) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::filesystem::path to =
+          std::filesystem::path(keep) / (std::string(info->test_suite_name()) + "." + info->name());
+      std::filesystem::remove_all(to);
+      std::filesystem::create_directories(to.parent_path());
+      std::filesystem::copy(dir_, to, std::filesystem::copy_options::recursive);
+    }
     if (!HasFailure()) std::filesystem::remove_all(dir_);
   }
 

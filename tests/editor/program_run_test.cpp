@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,38 @@ class ProgramRun : public EditorTest {
   std::filesystem::path old_, dir_;
 };
 
+// A format-1 file of 16 tracks, each of notes quarter notes (delta 0x18),
+// the note-offs as note-ons of velocity 0 in running status.
+std::string smf_of_full_tracks(int notes) {
+  std::string file("MThd\0\0\0\6\0\1\0\x10\0\x18", 14);
+  for (int t = 0; t < 16; ++t) {
+    std::string ev;
+    for (int i = 0; i < notes; ++i) ev += std::string("\x00\x90\x3C\x40\x18\x3C\x00", 7);
+    ev += std::string("\x00\xFF\x2F\x00", 4);
+    const size_t n = ev.size();
+    file += "MTrk" + std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + ev;
+  }
+  return file;
+}
+
+TEST_F(ProgramRun, AFileOf16NearlyFullTracksLoadsAtStartUp) {
+  // 8,000 notes a track: 32 KB of records each, 512 KB in all, twice what
+  // a 256 KB block holds.
+  {
+    std::ofstream f(dir_ / "big.mid", std::ios::binary);
+    f << smf_of_full_tracks(8000);
+  }
+  script("wait 2000\nkey down\nkey down\nkey enter\nwait 3000\nkey grph+q\n");
+  long used = 0, size = 0;
+  sim().schedule(4'900'000, [&] {
+    for (long w : Data_width) used += w;
+    size = Buffer_size;
+  });
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_GE(used, 16L * 8000 * 4);
+  EXPECT_LE(used + 17, size);
+}
+
 TEST_F(ProgramRun, ClosingTheWindowShutsDownLikeGrphQ) {
   script("wait 2000\nkey esc\nwait 500\n");
   sim().schedule(3'000'000, [] { platform::request_quit(); });
@@ -61,7 +94,7 @@ TEST_F(ProgramRun, ClosingTheWindowShutsDownLikeGrphQ) {
   EXPECT_EQ(MIDI_IF, 2);
 }
 
-TEST_F(ProgramRun, TheSongBlockIs256KAndTheTemplateAnEighth) {
+TEST_F(ProgramRun, TheSongBlockHolds16FullTracksAndTheTemplateIsAnEighth) {
   script("wait 2000\nkey esc\nwait 500\nkey grph+q\n");
   long size = 0;
   ONP cur;
@@ -72,7 +105,7 @@ TEST_F(ProgramRun, TheSongBlockIs256KAndTheTemplateAnEighth) {
     width = Width;
   });
   EXPECT_EQ(run_main({}), 0);
-  EXPECT_EQ(size, 262144);
+  EXPECT_EQ(size, 16 * 65520 + 1);
   EXPECT_EQ(width, 144);
   EXPECT_EQ(cur.st, 12);
   EXPECT_EQ(cur.gt, 8);

@@ -57,8 +57,9 @@ bool fake_alloc(long bytes) { return bytes <= Largest_block; }
 
 TEST(SongBlock, TheFirstSizeThatCanBeHadLess128K) {
   const std::pair<long, long> cases[] = {
-      {1L << 30, 262144}, {393216, 262144}, {393215, 196608},
-      {262144, 131072},   {196608, 65536},  {196607, 0},
+      {1L << 30, kFullSongBlock}, {kFullSongBlock + kGivenBack, kFullSongBlock},
+      {kFullSongBlock + kGivenBack - 1, 262144}, {393216, 262144}, {393215, 196608},
+      {262144, 131072}, {196608, 65536}, {196607, 0},
   };
   for (auto [largest, size] : cases) {
     Largest_block = largest;

@@ -419,5 +419,75 @@ TEST_F(PlaybackTest, ContinueAfterANewSongPlaysNothingOfTheOldOne) {
   auto_play(0);
 }
 
+struct QuietCase {
+  int division;
+  uint32_t tempo;
+  int sync;
+};
+
+// Long rests, gates past their steps, a tempo record, the tempo keys, a stop
+// in the middle of a rest and a continue; the whole MIDI log.
+std::vector<platform::MidiOutByte> play_the_mix(platform::SimMachine& sim, const QuietCase& c, bool quiet) {
+  sim.sim_timer().use_quiet_probe(quiet);
+  sim.sim_timer().set_count(0);  // each run on a fresh grid of its own
+  reset_playback();
+  init_buffer();
+  Division = c.division;
+  Tempo = c.tempo;
+  SYNC = c.sync;
+  auto note = [](int t, uint8_t n, uint8_t v, uint16_t gt, int32_t st) {
+    ONP o;
+    o.note = n, o.level = v, o.gt = gt, o.st = st;
+    EXPECT_TRUE(write_curd(get_topcurd(t + 1) - 1, o));
+  };
+  const int q = c.division;
+  for (int i = 0; i < 4; ++i) {
+    note(0, uint8_t(60 + i), 100, uint16_t(q / 2), 3 * q);
+    note(0, 0x80, 0, 0, 5 * q);  // a long rest
+    note(1, uint8_t(40 + i), 90, uint16_t(3 * q), q);
+  }
+  note(2, 70, 80, uint16_t(q), 7 * q);
+  const uint8_t tempo_rec[] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0xFF, 0x06, 0x00, 0x30};
+  EXPECT_TRUE(insert_bytes(get_topcurd(2), tempo_rec, sizeof tempo_rec));
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  sim.clear_midi_log();
+  const uint64_t t0 = sim.now_us();
+  auto_play(1);
+  sim.advance_ms(1700);
+  tempo(0);
+  sim.advance_ms(2300);
+  tempo(1);
+  sim.advance_ms(1100);
+  auto_play(0);  // stops in the middle of a rest
+  sim.advance_ms(300);
+  auto_play(3);
+  sim.advance_ms(9000);
+  auto_play(0);
+  SYNC = -2;
+  sim.sim_timer().use_quiet_probe(true);
+  std::vector<platform::MidiOutByte> log = sim.midi_log();
+  for (auto& b : log) b.us -= t0;  // each run from its own start
+  return log;
+}
+
+TEST_F(PlaybackTest, SleepingThroughQuietPeriodsChangesNoByteAndNoTime) {
+  const QuietCase cases[] = {
+      {96, 480000, -2},  // one period a tick
+      {24, 700000, 1},   // four periods a tick, with MIDI clock
+      {480, 500000, -2},
+      {96, 500001, 1},   // a carried fraction: every period on time
+  };
+  for (const QuietCase& c : cases) {
+    const auto every = play_the_mix(sim(), c, false);
+    const auto quiet = play_the_mix(sim(), c, true);
+    ASSERT_GT(every.size(), 60u) << "division " << c.division;
+    ASSERT_EQ(quiet.size(), every.size()) << "division " << c.division << " tempo " << c.tempo;
+    for (size_t i = 0; i < every.size(); ++i) {
+      ASSERT_EQ(quiet[i].us, every[i].us) << "byte " << i << " division " << c.division << " tempo " << c.tempo;
+      ASSERT_EQ(quiet[i].byte, every[i].byte) << "byte " << i << " division " << c.division;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stepstaff::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,29 @@ using namespace platform;
 namespace {
 
 class SimTimeTest : public SimFixture {};
+
+TEST_F(SimTimeTest, QuietPeriodsRunLateButInOrderAndANewHandlerDropsTheProbe) {
+  const uint32_t count = 2458;  // 1000.16... us
+  const uint64_t period = count * kSimUnitsPerTimerClock, end = 100 * kSimUnitsPerMs;
+  std::vector<uint64_t> a_at, b_at;
+  sim().timer().set_handler([&] { a_at.push_back(sim().now_units()); });
+  sim().timer().set_quiet_probe([] { return uint64_t{9}; });  // after each call, nine only count
+  sim().timer().set_count(count);
+  sim().advance_ms(100);
+  // Every period that ended by 100 ms was called, in order: the first on
+  // time, then each ten together when the tenth is due, and those of the
+  // last unfinished ten when the program's turn comes at 100 ms.
+  ASSERT_EQ(a_at.size(), 99u);
+  for (size_t k = 0; k < a_at.size(); ++k) {
+    const uint64_t acting = k == 0 ? period : ((k - 1) / 10 * 10 + 11) * period;
+    ASSERT_EQ(a_at[k], acting <= end ? acting : end) << k;
+  }
+  // The probe spoke for the first handler only: the next is called on time.
+  sim().timer().set_handler([&] { b_at.push_back(sim().now_units()); });
+  sim().advance_ms(10);
+  ASSERT_GE(b_at.size(), 9u);
+  for (size_t k = 0; k < b_at.size(); ++k) EXPECT_EQ(b_at[k], (100 + k) * period) << k;
+}
 
 TEST_F(SimTimeTest, TimerPeriodsAreExactOverManyPeriods) {
   const uint32_t count = 2458;  // 1000.16... us
