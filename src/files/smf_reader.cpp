@@ -23,11 +23,31 @@ uint32_t tempo_of(const SmfEvent& e) {
   return e.len >= 3 ? (uint32_t{d[0]} << 16) | (uint32_t{d[1]} << 8) | d[2] : 0;
 }
 
+// A meta event of a fixed size given with another size: strict readers
+// refuse a file that holds one, so it is not kept.
+bool malformed_meta(const SmfEvent& e) {
+  if (e.kind != SmfKind::Meta) return false;
+  switch (e.d1) {
+    case 0x00: return e.len != 0 && e.len != 2;  // sequence number
+    case 0x20: case 0x21: return e.len != 1;     // channel and port prefix
+    case 0x51: return e.len != 3;
+    case 0x54: return e.len != 5;                // SMPTE offset
+    case 0x58: return e.len != 4;
+    case 0x59: return e.len != 2;
+    default: return false;
+  }
+}
+
 // A tempo of 0 would send the rest of the song at once: such an event is
 // dropped, its time kept in the step before it.
 bool makes_record(const SmfEvent& e) {
-  if (e.kind == SmfKind::NoteOff || e.kind == SmfKind::Skip) return false;
+  if (e.kind == SmfKind::NoteOff || e.kind == SmfKind::Skip || malformed_meta(e)) return false;
   return !(e.kind == SmfKind::Meta && e.d1 == 0x51 && tempo_of(e) == 0);
+}
+
+bool is_channel_event(const SmfEvent& e) {
+  return e.kind == SmfKind::NoteOn || e.kind == SmfKind::NoteOff || e.kind == SmfKind::Rest ||
+         e.kind == SmfKind::Channel;
 }
 
 // Tempo, time and key signature: the records a save puts at the top.
@@ -112,7 +132,9 @@ void meta_effects(const SmfEvent& e, int track, SongSettings& song) {
     case 0x01: copy_text(song.name, sizeof song.name, e); break;
     case 0x03: copy_text(song.track_text[track], sizeof song.track_text[track], e); break;
     case 0x51:
-      if (tempo_of(e) > 0) song.tempo = tempo_of(e);
+      // The song starts at the tempo in force at its first tick; later
+      // changes are played where they stand.
+      if (tempo_of(e) > 0 && e.time == 0) song.tempo = tempo_of(e);
       break;
     case 0x58:
       if (e.len >= 2 && d[0] > 0) {  // a bar of no beats has no length
@@ -183,20 +205,36 @@ long find_track(const uint8_t* data, size_t n, size_t at) {
   return -1;
 }
 
-bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& status,
-             SmfRead& read, StopCheck stop) {
+namespace {
+
+// The track's events of one channel (all channel events when channel is -1),
+// with the track's meta, exclusive and repeat events when `others` is set.
+// A note-off then ends only a note of its own channel.
+bool convert_events(Bytes& out, const TrackScan& scan, int track, int channel, bool others,
+                    SmfRead& read) {
   std::string& err = read.reason;
-  TrackScan scan;
-  if (!scan_track(ptr, ptr + len, status, scan, err, stop)) return false;
-  const std::vector<SmfEvent>& ev = scan.events;
+  const std::vector<SmfEvent>& all = scan.events;
+  uint64_t end_time = scan.end_time;
+  // The writer's end mark is the last record-making event of its track.
+  long mark = -1;
+  for (long i = static_cast<long>(all.size()) - 1; i >= 0; --i) {
+    if (!makes_record(all[i])) continue;
+    if (is_end_mark(all[i])) {
+      mark = i;
+      end_time = all[i].time;
+    }
+    break;
+  }
+  std::vector<SmfEvent> ev;
+  for (long i = 0; i < static_cast<long>(all.size()); ++i) {
+    const SmfEvent& e = all[i];
+    if (i == mark) continue;
+    bool keep = is_channel_event(e) ? channel < 0 || (e.status & 0x0F) == channel : others;
+    if (keep) ev.push_back(e);
+  }
   std::vector<uint32_t> recs;
   for (uint32_t i = 0; i < ev.size(); ++i)
     if (makes_record(ev[i])) recs.push_back(i);
-  uint64_t end_time = scan.end_time;
-  if (!recs.empty() && is_end_mark(ev[recs.back()])) {
-    end_time = ev[recs.back()].time;
-    recs.pop_back();
-  }
   std::vector<uint64_t> gates = note_gates(ev, end_time);
 
   out.clear();
@@ -231,11 +269,68 @@ bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& sta
     return false;
   }
   if (track == 0) read.setup_bytes = setup;
+  return true;
+}
+
+// The channels of a track's channel events, in the order they first occur.
+std::vector<int> channels_of(const TrackScan& scan) {
+  std::vector<int> ch;
+  for (const SmfEvent& e : scan.events)
+    if (is_channel_event(e) && std::find(ch.begin(), ch.end(), e.status & 0x0F) == ch.end())
+      ch.push_back(e.status & 0x0F);
+  return ch;
+}
+
+int count_malformed(const TrackScan& scan) {
+  return static_cast<int>(std::count_if(scan.events.begin(), scan.events.end(), malformed_meta));
+}
+
+}  // namespace
+
+bool std2stm(Bytes& out, const uint8_t* ptr, size_t len, int track, uint8_t& status,
+             SmfRead& read, StopCheck stop) {
+  TrackScan scan;
+  if (!scan_track(ptr, ptr + len, status, scan, read.reason, stop)) return false;
+  read.malformed += count_malformed(scan);
+  if (!convert_events(out, scan, track, -1, true, read)) return false;
   read.song.settings.tch[track] = scan.had_channel ? scan.last_channel : track;
   return true;
 }
 
 namespace {
+
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+// A channel of a track that holds several, waiting for a track of its own.
+struct SplitChannel {
+  size_t scan;  // index into the kept scans
+  int channel;
+};
+
+// Converts one track chunk into song track t; its channels after the first
+// wait in `split` for free tracks. last_channel carries the channel of the
+// last channel message read, which a track without any takes.
+bool read_track(const uint8_t* p, uint32_t len, int t, uint8_t& status, int& last_channel,
+                std::vector<TrackScan>& scans, std::vector<SplitChannel>& split, SmfRead& read,
+                StopCheck stop) {
+  TrackScan scan;
+  if (!scan_track(p, p + len, status, scan, read.reason, stop)) return false;
+  read.malformed += count_malformed(scan);
+  std::vector<int> ch = channels_of(scan);
+  int first = ch.size() > 1 ? ch[0] : -1;
+  if (!convert_events(read.song.track[t], scan, t, first, true, read)) return false;
+  if (scan.had_channel) {
+    read.song.settings.tch[t] = ch.size() > 1 ? ch[0] : scan.last_channel;
+    last_channel = scan.last_channel;
+  } else {
+    read.song.settings.tch[t] = last_channel >= 0 ? last_channel : t;
+  }
+  if (ch.size() > 1) {
+    scans.push_back(std::move(scan));
+    for (size_t i = 1; i < ch.size(); ++i) split.push_back({scans.size() - 1, ch[i]});
+  }
+  return true;
+}
 
 bool read_song(const uint8_t* data, size_t n, long song_room, SmfRead& read, StopCheck stop,
                Progress progress) {
@@ -253,58 +348,86 @@ bool read_song(const uint8_t* data, size_t n, long song_room, SmfRead& read, Sto
     return false;
   }
   uint32_t hlen = be32(data + h + 4);
-  if (hlen < 2 || hlen > n - at) {
+  if (hlen > n - at) {
     err = "the header runs past the end of the file";
     return false;
   }
-  int division = (data[at + hlen - 2] << 8) | data[at + hlen - 1];
+  if (hlen < 6) {
+    err = "its header is too short";
+    return false;
+  }
+  read.format = be16(data + at);
+  int ntrks = be16(data + at + 2);
+  int division = be16(data + at + 4);
   if (division == 0 || division & 0x8000) {
     err = "its time base is not in ticks per quarter note";
     return false;
   }
   song.settings.division = division;
+  // What the file does not give is the standard's: 120 bpm, 4/4, C major.
+  song.settings.tempo = 500000;
+  song.settings.beat = 24;
+  song.settings.rith = 4;
+  song.settings.code = 1;
   at += hlen;
 
   uint8_t status = 0;
-  long total = 0;
+  int last_channel = -1;
+  std::vector<TrackScan> scans;
+  std::vector<SplitChannel> split;
   read.tracks_read = 0;
+  read.tracks_left = 0;
   for (int t = 0; t < 16; ++t) {
     song.track[t].clear();
     song.settings.track_text[t][0] = 0;
     song.settings.tch[t] = t;
   }
-  for (int t = 0; t < 16; ++t) {
-    if (progress) progress(t);
+  for (int found = 0; found < ntrks;) {
+    if (found < 16 && progress) progress(found);
     long c = find_track(data, n, at);
-    if (c < 0) {
-      // A file cut inside a chunk head is broken; anything else after the
-      // last track chunk (another chunk, padding) ends the reading.
-      size_t left = n > at ? n - at : 0;
-      if (left > 0 && left < 8 && std::memcmp(data + at, "MTrk", std::min<size_t>(left, 4)) == 0) {
-        err = "a track runs past the end of the file";
-        return false;
-      }
-      break;  // the remaining tracks stay empty
-    }
-    size_t start = static_cast<size_t>(c) + 8;
-    if (start > n) {
-      err = "a track runs past the end of the file";
+    size_t head = c >= 0 ? static_cast<size_t>(c) : at;
+    if (head + 8 > n) {
+      err = "it holds fewer tracks than its header says";
+      if (head < n) err = "a track runs past the end of the file";
       return false;
     }
-    uint32_t len = be32(data + c + 4);
+    uint32_t len = be32(data + head + 4);
+    size_t start = head + 8;
     if (len > n - start) {
       err = "a track runs past the end of the file";
       return false;
     }
-    if (!std2stm(song.track[t], data + start, len, t, status, read, stop)) return false;
-    total += static_cast<long>(song.track[t].size());
-    if (total - static_cast<long>(read.setup_bytes) > song_room) {
-      read.error = SmfError::TooLarge;
-      err = "the song does not fit in the song block";
-      return false;
-    }
-    read.tracks_read = t + 1;
     at = start + len;
+    if (c < 0) continue;  // a chunk of another kind is skipped by its length
+    if (found < 16) {
+      if (!read_track(data + start, len, found, status, last_channel, scans, split, read, stop))
+        return false;
+      read.tracks_read = found + 1;
+    } else {
+      ++read.tracks_left;
+    }
+    ++found;
+  }
+  // The channels split off take the tracks the file leaves empty.
+  int free_track = read.tracks_read;
+  read.tracks_split = 0;
+  for (const SplitChannel& s : split) {
+    if (free_track >= 16) {
+      read.channels_left.push_back(s.channel);
+      continue;
+    }
+    if (!convert_events(song.track[free_track], scans[s.scan], free_track, s.channel, false, read))
+      return false;
+    song.settings.tch[free_track] = s.channel;
+    ++free_track;
+    ++read.tracks_split;
+  }
+  long total = 0;
+  for (const Bytes& t : song.track) total += static_cast<long>(t.size());
+  if (total - static_cast<long>(read.setup_bytes) > song_room) {
+    read.error = SmfError::TooLarge;
+    err = "the song does not fit in the song block";
+    return false;
   }
   // Set-up records the song has no room for are kept beside it; a save
   // writes them again where they were.

@@ -34,6 +34,11 @@ struct SmfRead {
   size_t setup_bytes = 0;
   int shortened = 0;  // notes whose gate was cut to kMaxGate
   int tracks_read = 0;
+  int format = 1;
+  int malformed = 0;    // meta events of a wrong size, left out
+  int tracks_left = 0;  // track chunks after the 16th, left out
+  int tracks_split = 0; // song tracks made from channels of multi-channel tracks
+  std::vector<int> channels_left;  // channels split off that found no free track
   SmfError error = SmfError::None;
   std::string reason;  // the error for the user, when there is one
 };

@@ -50,6 +50,26 @@ bool enter_pressed() {
   return enter;
 }
 
+// What the reader changed or left out of the file, one clause each.
+std::string load_notes(const SmfRead& read) {
+  std::string s;
+  auto add = [&s](const std::string& clause) { s += (s.empty() ? "" : "; ") + clause; };
+  if (read.tracks_split > 0) {
+    int tracks = read.tracks_read + read.tracks_split;
+    if (read.format == 0) add("format 0: split into " + std::to_string(tracks) + " tracks");
+    else add("split by channel into " + std::to_string(tracks) + " tracks");
+  }
+  if (!read.channels_left.empty()) {
+    std::string ch;
+    for (int c : read.channels_left) ch += (ch.empty() ? "" : ",") + std::to_string(c + 1);
+    add("no track left for channel" + std::string(read.channels_left.size() > 1 ? "s " : " ") + ch);
+  }
+  if (read.tracks_left > 0) add(std::to_string(read.tracks_left) + " tracks after the 16th left out");
+  if (read.malformed > 0) add(std::to_string(read.malformed) + " broken meta events left out");
+  if (read.shortened > 0) add(std::to_string(read.shortened) + " notes cut to gate 16383");
+  return s;
+}
+
 }  // namespace
 
 // Drawn by the load window while tracks are read; null draws nothing.
@@ -82,11 +102,8 @@ int get_file(const char* file_name) {
   // opening tempo, the tempo keys change that later passage.
   uint32_t opening = opening_tempo_value();
   Mid_song_tempo = opening != 0 && opening != Tempo;
-  if (read.shortened > 0) {
-    char n[16];
-    std::snprintf(n, sizeof n, "%d", read.shortened);
-    message("%s notes cut to gate 16383\n", n);
-  }
+  std::string notes = load_notes(read);
+  if (!notes.empty()) message("%s: %s\n", file_name, notes.c_str());
   return 0;
 }
 

@@ -29,18 +29,23 @@ std::string smf_named(const std::string& name) {
 TEST_F(FileScreens, ALoadErrorShowsTheNameAndTheWholeReasonInItsBox) {
   struct Case {
     const char* file;
+    std::string content;
     const char* shown;
   };
   const Case cases[] = {
-      {"bad.mid", "bad.mid can't load: the header runs past the end of the file"},
-      {"b\x01" "d.mid", "b?d.mid can't load: the header runs past the end of the file"},
+      {"bad.mid", "MThd junk", "bad.mid can't load: the header runs past the end of the file"},
+      {"b\x01" "d.mid", "MThd junk", "b?d.mid can't load: the header runs past the end of the file"},
+      {"cut.mid", std::string("MThd\0\0\0\6\0\1\0\2\0\x18", 14),
+       "cut.mid can't load: it holds fewer tracks than its header says"},
+      {"short.mid", std::string("MThd\0\0\0\5\0\1\0\0\x18", 13), "short.mid can't load: its header is too short"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    write_file(c.file, "MThd junk");
+    write_file(c.file, c.content);
     ASSERT_EQ(run(std::string(kPickTheFile) + "text t.txt\n"), 0);
-    EXPECT_EQ(trimmed(text_row("t.txt", 5)), std::string(18, ' ') + c.shown);
+    std::string row = trimmed(text_row("t.txt", 5));
+    EXPECT_EQ(row.substr(row.find_first_not_of(' ')), c.shown);
   }
 }
 

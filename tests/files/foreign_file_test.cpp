@@ -3,6 +3,7 @@
 // expected. Skipped when /usr/bin/python3 has no mido.
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "files/smf_reader.h"
 #include "files/song_load.h"
@@ -151,6 +152,225 @@ for i, tr in enumerate(f.tracks[:4]):
             "3 0 note_on channel=3 note=50 velocity=80\n"
             "3 10 note_on channel=3 note=50 velocity=0\n"
             "3 20 end_of_track \n");
+}
+
+std::string Said;
+void keep(const char* text) { Said += text; }
+
+// The events of every track of a file, as mido reads it: "track time channel
+// note velocity" for each note-on, and the tempi.
+const char* kListNotes = R"(
+import mido, sys
+f = mido.MidiFile(sys.argv[1])
+for i, tr in enumerate(f.tracks):
+    now = 0
+    for m in tr:
+        now += m.time
+        if m.type == 'note_on' and m.velocity > 0:
+            print(i, now, m.channel, m.note, m.velocity)
+        if m.type == 'note_on' and m.velocity == 0 and m.note > 0 or m.type == 'note_off':
+            print(i, now, m.channel, m.note, 'off')
+        if m.type == 'set_tempo':
+            print(i, now, 'tempo', m.tempo)
+)";
+
+std::string list_notes(const TempDir& dir, const std::string& file) {
+  std::ofstream(dir.file("list.py")) << kListNotes;
+  std::string cmd = "cd '" + dir.path() + "' && /usr/bin/python3 list.py '" + file + "' 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Notes of a listing without the track number, sorted: what plays, where,
+// on which channel.
+std::multiset<std::string> played(const std::string& listing) {
+  std::multiset<std::string> notes;
+  size_t at = 0;
+  while (at < listing.size()) {
+    size_t end = listing.find('\n', at);
+    std::string line = listing.substr(at, end - at);
+    if (line.find("tempo") == std::string::npos) notes.insert(line.substr(line.find(' ') + 1));
+    at = end == std::string::npos ? listing.size() : end + 1;
+  }
+  return notes;
+}
+
+TEST_F(ForeignTest, AFormatZeroFileOfThreeChannelsPlaysAndSavesOnThem) {
+  ASSERT_EQ(python(dir, R"(
+import mido
+f = mido.MidiFile(type=0, ticks_per_beat=96)
+t = mido.MidiTrack(); f.tracks.append(t)
+M = mido.Message
+t.append(M('program_change', channel=1, program=40, time=0))
+t.append(M('note_on', channel=0, note=60, velocity=100, time=0))
+t.append(M('note_on', channel=1, note=60, velocity=90, time=0))
+t.append(M('note_on', channel=9, note=36, velocity=80, time=0))
+t.append(M('note_off', channel=0, note=60, time=48))
+t.append(M('note_off', channel=9, note=36, time=0))
+t.append(M('note_off', channel=1, note=60, time=48))
+f.save('zero.mid')
+print('ok')
+)"),
+            "ok\n");
+  Said.clear();
+  File_message = keep;
+  std::string path = dir.file("zero.mid");
+  ASSERT_EQ(get_file(path.c_str()), 0);
+  EXPECT_EQ(Said, path + ": format 0: split into 3 tracks\n");
+  EXPECT_EQ((std::vector<int>(TCH, TCH + 3)), (std::vector<int>{1, 0, 9}));
+  EXPECT_EQ(hex(track_bytes(0)), hex(cat({ctrl(0xC0, 40, 0, 0), note(60, 90, 96, 96)})));
+  EXPECT_EQ(hex(track_bytes(1)), hex(note(60, 100, 48, 96)));
+  EXPECT_EQ(hex(track_bytes(2)), hex(note(36, 80, 48, 96)));
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("out.mid"), true, err)) << err;
+  EXPECT_EQ(played(list_notes(dir, "out.mid")), played(list_notes(dir, "zero.mid")));
+}
+
+TEST_F(ForeignTest, TwentyTracksLoadSixteenAndSayHowManyWereLeftOut) {
+  ASSERT_EQ(python(dir, R"(
+import mido
+f = mido.MidiFile(type=1, ticks_per_beat=96)
+for i in range(20):
+    t = mido.MidiTrack(); f.tracks.append(t)
+    t.append(mido.Message('note_on', channel=i % 16, note=40 + i, velocity=100, time=0))
+    t.append(mido.Message('note_off', channel=i % 16, note=40 + i, time=24))
+f.save('many.mid')
+print('ok')
+)"),
+            "ok\n");
+  Said.clear();
+  File_message = keep;
+  std::string path = dir.file("many.mid");
+  ASSERT_EQ(get_file(path.c_str()), 0);
+  EXPECT_EQ(Said, path + ": 4 tracks after the 16th left out\n");
+  EXPECT_EQ(hex(track_bytes(15)), hex(note(55, 100, 24, 24)));
+}
+
+TEST_F(ForeignTest, CutShortFilesAreRefusedAndTheSongStays) {
+  ASSERT_EQ(python(dir, R"(
+import mido
+f = mido.MidiFile(type=1, ticks_per_beat=96)
+for i in range(2):
+    t = mido.MidiTrack(); f.tracks.append(t)
+    t.append(mido.Message('note_on', note=60, velocity=100, time=0))
+    t.append(mido.Message('note_off', note=60, time=24))
+f.save('two.mid')
+b = open('two.mid', 'rb').read()
+open('header.mid', 'wb').write(b[:14])
+n = b[18] << 24 | b[19] << 16 | b[20] << 8 | b[21]
+open('first.mid', 'wb').write(b[:22 + n])
+print('ok')
+)"),
+            "ok\n");
+  set_track(0, note(70, 100, 8, 12));
+  SongSnapshot song = snapshot();
+  for (const char* name : {"header.mid", "first.mid"}) {
+    SCOPED_TRACE(name);
+    Said.clear();
+    File_message = keep;
+    std::string path = dir.file(name);
+    EXPECT_EQ(get_file(path.c_str()), -1);
+    EXPECT_EQ(Said, path + " can't load: it holds fewer tracks than its header says\n");
+    EXPECT_EQ(snapshot(), song);
+  }
+}
+
+TEST_F(ForeignTest, WithoutATempoTheSongPlaysAndSavesAt120Bpm) {
+  ASSERT_EQ(python(dir, R"(
+import mido
+f = mido.MidiFile(type=1, ticks_per_beat=96)
+t = mido.MidiTrack(); f.tracks.append(t)
+t.append(mido.Message('note_on', note=60, velocity=100, time=0))
+t.append(mido.Message('note_off', note=60, time=24))
+f.save('plain.mid')
+print('ok')
+)"),
+            "ok\n");
+  Tempo = 700000;
+  ASSERT_EQ(get_file(dir.file("plain.mid").c_str()), 0);
+  EXPECT_EQ(Tempo, 500000u);
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("out.mid"), true, err)) << err;
+  EXPECT_NE(list_notes(dir, "out.mid").find("0 0 tempo 500000\n"), std::string::npos);
+}
+
+TEST_F(ForeignTest, ATempoOnlyInTheSecondTrackIsTheStartingTempo) {
+  ASSERT_EQ(python(dir, R"(
+import mido
+f = mido.MidiFile(type=1, ticks_per_beat=96)
+t = mido.MidiTrack(); f.tracks.append(t)
+t.append(mido.Message('note_on', note=60, velocity=100, time=0))
+t.append(mido.Message('note_off', note=60, time=192))
+c = mido.MidiTrack(); f.tracks.append(c)
+c.append(mido.MetaMessage('set_tempo', tempo=400000, time=0))
+c.append(mido.MetaMessage('set_tempo', tempo=300000, time=96))
+f.save('later.mid')
+print('ok')
+)"),
+            "ok\n");
+  ASSERT_EQ(get_file(dir.file("later.mid").c_str()), 0);
+  EXPECT_EQ(Tempo, 400000u);
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("out.mid"), true, err)) << err;
+  std::string got = list_notes(dir, "out.mid");
+  EXPECT_NE(got.find("0 0 tempo 400000\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("1 96 tempo 300000\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("tempo 500000"), std::string::npos) << got;
+}
+
+TEST_F(ForeignTest, AShortTempoEventIsDroppedCountedAndTheSavedFileReadsStrictly) {
+  Bytes t = {0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1, 0x00, 0x90, 60, 100, 0x18, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  TempDir::write(dir.file("bad.mid"), smf({t}, 96));
+  EXPECT_NE(list_notes(dir, "bad.mid").find("Error"), std::string::npos);  // mido refuses it
+  Said.clear();
+  File_message = keep;
+  std::string path = dir.file("bad.mid");
+  ASSERT_EQ(get_file(path.c_str()), 0);
+  EXPECT_EQ(Said, path + ": 1 broken meta events left out\n");
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("out.mid"), true, err)) << err;
+  EXPECT_EQ(list_notes(dir, "out.mid"), "0 0 tempo 500000\n0 0 0 60 100\n0 24 0 60 off\n");
+}
+
+// Load, save, and every note keeps its pitch, onset, length, velocity and
+// channel, for a format-0 file on all sixteen channels.
+TEST_F(ForeignTest, AFormatZeroFileOfSixteenChannelsRoundTrips) {
+  ASSERT_EQ(python(dir, R"(
+import mido, random
+random.seed(7)
+f = mido.MidiFile(type=0, ticks_per_beat=96)
+t = mido.MidiTrack(); f.tracks.append(t)
+ev = []
+for ch in range(16):
+    at = 0
+    for k in range(12):
+        at += random.choice([0, 12, 24, 48])
+        n = random.randint(30, 90)
+        ln = random.choice([6, 12, 24, 47])
+        ev.append((at, 1, ch, n, random.randint(1, 127)))
+        ev.append((at + ln, 0, ch, n, 0))
+        at += ln
+ev.sort()
+now = 0
+for at, on, ch, n, v in ev:
+    t.append(mido.Message('note_on' if on else 'note_off', channel=ch, note=n, velocity=v, time=at - now))
+    now = at
+f.save('all.mid')
+print('ok')
+)"),
+            "ok\n");
+  ASSERT_EQ(get_file(dir.file("all.mid").c_str()), 0);
+  std::string err;
+  ASSERT_TRUE(save_song(dir.file("out.mid"), true, err)) << err;
+  std::multiset<std::string> before = played(list_notes(dir, "all.mid"));
+  EXPECT_EQ(before.size(), 16u * 12 * 2);
+  EXPECT_EQ(played(list_notes(dir, "out.mid")), before);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(RoundTrip, TheTempoSetWithTheTempoKeysIsSavedOverTheSongsOwn) {
   ASSERT_EQ(Tempo, 505000u);
   save_load_save(false);
   EXPECT_EQ(hex(track_bytes(0)), hex(cat({tempo_record(505000), note(60, 100, 8, 12), tempo_record(400000)})));
-  EXPECT_EQ(Tempo, 400000u);  // the file's last tempo event, as always
+  EXPECT_EQ(Tempo, 505000u);  // the tempo in force at the song's first tick
 }
 
 TEST_F(RoundTrip, AKeyedTempoGoesAtTheTopWhenTheSongStartsWithoutOne) {
@@ -209,16 +209,17 @@ TEST_F(RoundTrip, ATrackTooFullEvenWithoutItsOpeningRecordsIsRefusedWhole) {
 }
 
 
-TEST_F(RoundTrip, AfterLoadingAtALaterTempoTheKeysLeaveTheOpeningTempoAlone) {
+TEST_F(RoundTrip, AfterLoadingTheSongStartsAtItsOpeningTempoAndTheKeysChangeThat) {
   Bytes song = cat({tempo_record(500000), note(60, 100, 8, 12), tempo_record(400000), note(62, 100, 8, 12)});
   set_track(0, song);
   std::string err;
   ASSERT_TRUE(save_song(dir.file("a.mid"), false, err)) << err;
   ASSERT_EQ(get_file(dir.file("a.mid").c_str()), 0) << Said;
-  ASSERT_EQ(Tempo, 400000u);  // the file's last tempo is in effect
+  ASSERT_EQ(Tempo, 500000u);  // the tempo at the first tick
   tempo(1);
   ASSERT_TRUE(save_song(dir.file("b.mid"), false, err)) << err;
-  EXPECT_EQ(hex(track_bytes(0)), hex(song));
+  EXPECT_EQ(hex(track_bytes(0)),
+            hex(cat({tempo_record(505000), note(60, 100, 8, 12), tempo_record(400000), note(62, 100, 8, 12)})));
 }
 
 }  // namespace

@@ -136,20 +136,20 @@ TEST_P(ReadSettings, FromMetaEvents) {
   EXPECT_EQ(read.song.settings.tempo, c.tempo);
 }
 
-// Start values: Beat 24, Rith 4, Code 1, Tempo 700000.
+// What a file does not give: 4/4, C major, 120 bpm.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadSettings,
-    ::testing::Values(MetaCase{{0x00, 0xFF, 0x59, 2, 0xFD, 0}, 24, 4, 9, 700000},  // three flats
-                      MetaCase{{0x00, 0xFF, 0x59, 2, 2, 0}, 24, 4, 3, 700000},     // two sharps
-                      MetaCase{{0x00, 0xFF, 0x59, 2, 7, 0}, 24, 4, 1, 700000},     // seven sharps: no key of ours
-                      MetaCase{{0x00, 0xFF, 0x59, 2, 0xF9, 0}, 24, 4, 1, 700000},  // seven flats
-                      MetaCase{{0x00, 0xFF, 0x58, 4, 3, 2, 24, 8}, 18, 3, 1, 700000},
-                      MetaCase{{0x00, 0xFF, 0x58, 4, 6, 3, 24, 8}, 18, 6, 1, 700000},
-                      MetaCase{{0x00, 0xFF, 0x58, 4, 2, 1, 24, 8}, 24, 4, 1, 700000},  // 2/2
-                      MetaCase{{0x00, 0xFF, 0x58, 4, 5, 2, 24, 8}, 30, 4, 1, 700000},  // 5/4 keeps the kind
-                      MetaCase{{0x00, 0xFF, 0x58, 4, 0, 2, 24, 8}, 24, 4, 1, 700000},  // 0 beats: ignored
+    ::testing::Values(MetaCase{{0x00, 0xFF, 0x59, 2, 0xFD, 0}, 24, 4, 9, 500000},  // three flats
+                      MetaCase{{0x00, 0xFF, 0x59, 2, 2, 0}, 24, 4, 3, 500000},     // two sharps
+                      MetaCase{{0x00, 0xFF, 0x59, 2, 7, 0}, 24, 4, 1, 500000},     // seven sharps: no key of ours
+                      MetaCase{{0x00, 0xFF, 0x59, 2, 0xF9, 0}, 24, 4, 1, 500000},  // seven flats
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 3, 2, 24, 8}, 18, 3, 1, 500000},
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 6, 3, 24, 8}, 18, 6, 1, 500000},
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 2, 1, 24, 8}, 24, 4, 1, 500000},  // 2/2
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 5, 2, 24, 8}, 30, 4, 1, 500000},  // 5/4 keeps the kind
+                      MetaCase{{0x00, 0xFF, 0x58, 4, 0, 2, 24, 8}, 24, 4, 1, 500000},  // 0 beats: ignored
                       MetaCase{{0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, 24, 4, 1, 500000},
-                      MetaCase{{0x00, 0xFF, 0x51, 3, 0, 0, 0}, 24, 4, 1, 700000}),  // tempo 0: ignored
+                      MetaCase{{0x00, 0xFF, 0x51, 3, 0, 0, 0}, 24, 4, 1, 500000}),  // tempo 0: ignored
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SongTest, NamesAreCutToFit) {
@@ -176,14 +176,152 @@ TEST_F(SongTest, HeaderDivisionTracksAndChannels) {
   EXPECT_TRUE(read.song.track[3].empty());
 }
 
-TEST_F(SongTest, AChunkOfAnotherKindEndsTheTracks) {
-  Bytes f = smf({cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot})});
-  f.insert(f.end(), {'X', 'F', 'I', 'H', 0, 0, 0, 0});
-  Bytes more = smf({cat({{0x00, 0x90, 62, 100, 0x0C, 62, 0}, kEot})});
-  f.insert(f.end(), more.begin() + 14, more.end());
+TEST_F(SongTest, ChunksOfAnotherKindAreSkipped) {
+  Bytes one = cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot});
+  Bytes two = cat({{0x00, 0x90, 62, 100, 0x0C, 62, 0}, kEot});
+  Bytes f = smf({one, two});
+  Bytes odd{'X', 'F', 'I', 'H', 0, 0, 0, 3, 'M', 'T', 'r'};
+  size_t second = 14 + 8 + one.size();
+  f.insert(f.begin() + static_cast<long>(second), odd.begin(), odd.end());  // between the tracks
+  f.insert(f.begin() + 14, odd.begin(), odd.end());                         // before the first
   SmfRead read;
   ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
-  EXPECT_EQ(read.tracks_read, 1);
+  EXPECT_EQ(read.tracks_read, 2);
+  EXPECT_EQ(hex(read.song.track[0]), hex(note(60, 100, 12, 12)));
+  EXPECT_EQ(hex(read.song.track[1]), hex(note(62, 100, 12, 12)));
+}
+
+// The header: format, track count and time base at their places; more
+// header bytes are passed over.
+TEST_F(SongTest, TheHeaderIsReadFromItsFixedPlaces) {
+  Bytes f = smf({cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot})}, 96);
+  f[7] = 10;
+  f.insert(f.begin() + 14, {0x56, 0x78, 0x56, 0x78});
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.song.settings.division, 96);
+  EXPECT_EQ(hex(read.song.track[0]), hex(note(60, 100, 12, 12)));
+}
+
+TEST_F(SongTest, FilesShortOfWhatTheirHeaderSaysAreRefused) {
+  Bytes t = cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot});
+  Bytes after_header = smf({t});
+  after_header.resize(14);
+  Bytes after_first = smf({t});
+  after_first[11] = 2;
+  Bytes short_header = smf({t});
+  short_header[7] = 5;
+  short_header.erase(short_header.begin() + 13);
+  Bytes smpte = smf({t});
+  smpte[12] = 0xE7;
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"cut after the header", after_header, "it holds fewer tracks than its header says"},
+      {"cut after the first of two tracks", after_first, "it holds fewer tracks than its header says"},
+      {"a header of 5 bytes", short_header, "its header is too short"},
+      {"a time base in frames", smpte, "its time base is not in ticks per quarter note"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmfRead read;
+    EXPECT_FALSE(std2song(c.file.data(), c.file.size(), Buffer_size - 17, read));
+    EXPECT_EQ(read.error, SmfError::Broken);
+    EXPECT_EQ(read.reason, c.reason);
+  }
+}
+
+TEST_F(SongTest, WhatTheFileDoesNotGiveIsTheStandardsDefault) {
+  Bytes f = smf({cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot})});
+  SmfRead read;
+  read.song.settings.tempo = 700000;
+  read.song.settings.beat = 18;
+  read.song.settings.rith = 3;
+  read.song.settings.code = 9;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.song.settings.tempo, 500000u);
+  EXPECT_EQ(read.song.settings.beat, 24);
+  EXPECT_EQ(read.song.settings.rith, 4);
+  EXPECT_EQ(read.song.settings.code, 1);
+}
+
+TEST_F(SongTest, TheSongStartsAtTheTempoInForceAtItsFirstTick) {
+  Bytes t0 = cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot});
+  Bytes t1 = cat({{0x00, 0xFF, 0x51, 3, 0x06, 0x1A, 0x80}, {0x60, 0xFF, 0x51, 3, 0x03, 0x0D, 0x40}, kEot});
+  Bytes late = cat({{0x60, 0xFF, 0x51, 3, 0x03, 0x0D, 0x40}, kEot});
+  const struct {
+    const char* what;
+    Bytes file;
+    uint32_t tempo;
+  } cases[] = {
+      {"tempo only in the second track", smf({t0, t1}), 400000},
+      {"the first tempo after the first tick", smf({t0, late}), 500000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmfRead read;
+    ASSERT_TRUE(std2song(c.file.data(), c.file.size(), Buffer_size - 17, read)) << read.reason;
+    EXPECT_EQ(read.song.settings.tempo, c.tempo);
+  }
+}
+
+TEST_F(SongTest, MetaEventsOfTheWrongSizeAreLeftOutAndCounted) {
+  Bytes t = cat({{0x00, 0xFF, 0x51, 2, 0x07, 0xA1}, {0x00, 0xFF, 0x58, 2, 3, 2}, {0x00, 0xFF, 0x59, 1, 2},
+                 {0x00, 0xFF, 0x03, 1, 'x'}, {0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot});
+  Bytes f = smf({t});
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.malformed, 3);
+  EXPECT_EQ(hex(read.song.track[0]), hex(cat({meta(0x03, {'x'}), note(60, 100, 12, 12)})));
+  EXPECT_EQ(read.song.settings.tempo, 500000u);
+  EXPECT_EQ(read.song.settings.rith, 4);
+}
+
+TEST_F(SongTest, TracksAfterTheSixteenthAreCounted) {
+  Bytes t = cat({{0x00, 0x90, 60, 100, 0x0C, 60, 0}, kEot});
+  Bytes f = smf({t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t});
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.tracks_read, 16);
+  EXPECT_EQ(read.tracks_left, 4);
+}
+
+TEST_F(SongTest, ATrackWithoutChannelMessagesTakesTheLastChannelRead) {
+  Bytes f = smf({cat({{0x00, 0xFF, 0x03, 1, 'x'}, kEot}), cat({{0x00, 0x95, 60, 100, 0x0C, 60, 0}, kEot}),
+                 cat({{0x00, 0xFF, 0x03, 1, 'y'}, kEot}), cat({{0x00, 0xBA, 7, 1}, kEot}), kEot});
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ((std::vector<int>(read.song.settings.tch, read.song.settings.tch + 6)),
+            (std::vector<int>{0, 5, 5, 10, 10, 5}));
+}
+
+// Channels 1, 2 and 10 in one track: each gets a track of its own, on its
+// channel, and a note-off ends only its own channel's note.
+TEST_F(SongTest, ATrackOfSeveralChannelsIsSplitByChannel) {
+  Bytes t = cat({{0x00, 0xFF, 0x03, 1, 'x'}, {0x00, 0x90, 60, 100}, {0x00, 0x91, 60, 90}, {0x00, 0x99, 36, 80},
+                 {0x0C, 0x80, 60, 0}, {0x0C, 0x81, 60, 0}, {0x00, 0x89, 36, 0}, kEot});
+  Bytes f = smf({t}, 24, 0);
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.tracks_split, 2);
+  EXPECT_EQ(hex(read.song.track[0]), hex(cat({meta(0x03, {'x'}), note(60, 100, 12, 24)})));
+  EXPECT_EQ(hex(read.song.track[1]), hex(note(60, 90, 24, 24)));
+  EXPECT_EQ(hex(read.song.track[2]), hex(note(36, 80, 24, 24)));
+  EXPECT_EQ((std::vector<int>(read.song.settings.tch, read.song.settings.tch + 3)), (std::vector<int>{0, 1, 9}));
+}
+
+TEST_F(SongTest, ChannelsWithoutAFreeTrackAreNamed) {
+  Bytes t = cat({{0x00, 0x90, 60, 100}, {0x00, 0x91, 60, 90}, {0x00, 0x92, 60, 80}, {0x0C, 0x80, 60, 0},
+                 {0x00, 0x81, 60, 0}, {0x00, 0x82, 60, 0}, kEot});
+  Bytes e = kEot;
+  Bytes f = smf({e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, t});
+  SmfRead read;
+  ASSERT_TRUE(std2song(f.data(), f.size(), Buffer_size - 17, read)) << read.reason;
+  EXPECT_EQ(read.tracks_split, 0);
+  EXPECT_EQ(read.channels_left, (std::vector<int>{1, 2}));
+  EXPECT_EQ(hex(read.song.track[15]), hex(note(60, 100, 12, 12)));
 }
 
 TEST_F(SongTest, HeaderFaultsAreRefused) {
@@ -204,6 +342,7 @@ TEST_F(SongTest, EveryRefusalSaysWhatKindItIs) {
   Bytes big;
   for (int i = 0; i < 100; ++i) big.insert(big.end(), {0x00, 0xB0, 7, 100});
   Bytes cut = smf({kEot});
+  cut[11] = 2;  // the header promises a second track
   cut.insert(cut.end(), {'M', 'T', 'r'});
   Bytes smpte = smf({kEot});
   smpte[12] = 0xE7;
