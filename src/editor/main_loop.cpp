@@ -12,6 +12,7 @@
 #include "midi/playback_state.h"
 #include "midi/realtime_bytes.h"
 #include "midi/recording_state.h"
+#include "mouse/mouse_entry.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -182,13 +183,34 @@ void close_stale_menus() {
   if (Loop.shift != sb::kCtrl && Ctrl_wd.sw == 1) clear_dialog(&Ctrl_wd);
 }
 
+// A key code from the mouse runs like its key under its shift state; 255
+// and 0 were handled where they came from.
+void mouse_command(uint16_t code) {
+  const uint8_t scan = code & 0xFF;
+  if (code == 0 || scan == 0xFF) return;
+  const KeyTable* table = nullptr;
+  switch (code >> 8) {
+    case 0: table = &Plain_keys; break;
+    case sb::kShift: table = &Shift_keys; break;
+    case sb::kGrph: table = &Grph_keys; break;
+    case sb::kCtrl: table = &Ctrl_keys; break;
+    default: return;
+  }
+  close_menus();
+  run_key(*table, scan);
+}
+
 void keyboard_part(bool midi_waits, uint64_t input_before) {
   esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
   uint16_t key = KEY_SCAN(KEY, !midi_waits, waits_only_for_input(midi_waits) ? &input_before : nullptr);
-  // No mouse command is built yet: the loop still takes the mouse's events,
-  // so a dialog opened later never acts on a stale click.
-  if (Mousef == 1) clear_mouse_buffer();
+  if (Mousef == 1) {
+    const uint16_t code = mouse_input(key);
+    if (code != key) {
+      key = 0;
+      mouse_command(code);
+    }
+  }
   if (key != KEY) Loop.num = 0;
   close_stale_menus();
   switch (Loop.shift) {

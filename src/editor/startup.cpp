@@ -20,6 +20,8 @@
 #include "midi/playback_state.h"
 #include "midi/realtime_record.h"
 #include "mouse/instrument_names.h"
+#include "editor/mouse_menus.h"
+#include "mouse/mouse_entry.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -86,7 +88,7 @@ void allocate() {
 void start_mouse(const StartOptions& opts) {
   if (opts.m) {
     Mousef = -2;
-  } else if (INIT_MOUSE() != 0) {
+  } else if (init_mouse() == 0) {
     Mousef = 1;
   } else {
     Mousef = -2;
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
   platform::catch_quit_signals();
   No_room_report = no_room_message;
   Song_loaded = editor_on_new_song;
+  Mouse_menus = c_menue;
   Play_key_shown = special_key;
   Tempo_shown = tempo_report;
   Recorded_note_shown = recorded_note_shown;
@@ -220,6 +223,9 @@ int main(int argc, char** argv) {
   first_page();
   init_mark();
   if (Mousef == 1) {
+    mouse_disp();
+    mouse_arrow();
+    mouse_arrow_y();
     MOUSE_XY(60, 70);
     MOUSE_CURSOL(1);
   }
@@ -242,10 +248,7 @@ int main(int argc, char** argv) {
   con::window(1, 1, 80, 25);
   con::clrscr();
   mark("1 ");
-  if (Mousef == 1) {
-    MOUSE_CURSOL(0);
-    CLOSE_MOUSE();
-  }
+  if (Mousef == 1) end_mouse();
   mark("2 ");
   // Playback stops before its song goes: the tick reads the block.
   if (AUTOPLAYF.load() != 0) end_play();

@@ -77,6 +77,14 @@ class RealMachine : public Machine {
   void key_up(const SDL_KeyboardEvent& k);
   void release_all_keys();
   void pointer_at(int wx, int wy);
+  // The host reports each warp of its pointer as a movement, often after
+  // the program has moved it on again: those echoes are not the user's.
+  struct Warp {
+    int wx, wy;
+    uint64_t at_us;
+  };
+  std::vector<Warp> warps_;
+  bool warp_echo(int wx, int wy);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -95,7 +95,19 @@ void RealMachine::release_all_keys() {
   sdl_down_.reset();
 }
 
+bool RealMachine::warp_echo(int wx, int wy) {
+  constexpr uint64_t kEchoUs = 1000000;
+  const uint64_t now = now_us();
+  for (size_t i = 0; i < warps_.size(); ++i) {
+    if (warps_[i].wx != wx || warps_[i].wy != wy || now - warps_[i].at_us > kEchoUs) continue;
+    warps_.erase(warps_.begin(), warps_.begin() + static_cast<long>(i) + 1);
+    return true;
+  }
+  return false;
+}
+
 void RealMachine::pointer_at(int wx, int wy) {
+  if (warp_echo(wx, wy)) return;
   int x, y;
   window_to_screen(mouse_viewport(), wx, wy, &x, &y);
   pointer().host_move(x, y);

@@ -113,6 +113,8 @@ void RealMachine::warp_host_pointer(int x, int y) {
   if (!window_ || std::this_thread::get_id() != main_thread_ || SDL_GetMouseFocus() != window_) return;
   int wx, wy;
   screen_to_window(mouse_viewport(), x, y, &wx, &wy);
+  if (warps_.size() >= 16) warps_.erase(warps_.begin());
+  warps_.push_back({wx, wy, now_us()});
   SDL_WarpMouseInWindow(window_, wx, wy);
 }
 

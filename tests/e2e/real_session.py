@@ -572,7 +572,45 @@ def scenario_late_jack(s, binary):
     ref.remove()
 
 
-SCENARIOS = {"late_jack": scenario_late_jack, "keys": scenario_keys, "serial": scenario_serial,
+# Pointer places already on the rows a hover snaps to, far enough apart that
+# each hover lands where it is put: middle C at the page's start, then B4 an
+# eighth later.
+MOUSE_C4 = (62, 103)
+MOUSE_B4 = (110, 85)
+
+
+def mouse_entry(s, binary, scale):
+    """Notes entered by clicks on the staff, at the pitch of the row under
+    the pointer, in a window of the given scale; the saved file is the
+    simulated machine's."""
+    steps = START + [("mouse", MOUSE_C4), ("shot", "hover_c4"), ("click", MOUSE_C4), ("shot", "c4"),
+                     ("mouse", MOUSE_B4), ("shot", "hover_b4"), ("click", MOUSE_B4), ("shot", "b4"),
+                     ("key", "f2"), ("shot", "name_asked")]
+    steps += [("key", c) for c in "song"] + [("key", "enter"), ("shot", "saved")]
+    ref = Reference(binary, steps)
+    if not real_images.differences(ref.screens["empty"], ref.screens["b4"], 52, 37, 200, 114):
+        raise Failure("the simulated machine entered no note; the comparison proves nothing")
+    s.scale = scale
+    s.start_midi_program()
+    play(s, ref, steps)
+    path = os.path.join(s.dir, "song.mid")
+    s.wait_for(lambda: os.path.exists(path), "song.mid to be written", 10)
+    with open(path, "rb") as a, open(os.path.join(ref.dir, "song.mid"), "rb") as b:
+        if a.read() != b.read():
+            raise Failure("the saved file differs from the simulated machine's")
+    ref.remove()
+
+
+def scenario_mouse_entry(s, binary):
+    mouse_entry(s, binary, 1)
+
+
+def scenario_mouse_entry_scaled(s, binary):
+    mouse_entry(s, binary, DEFAULT_SCALE)
+
+
+SCENARIOS = {"mouse_entry": scenario_mouse_entry, "mouse_entry_scaled": scenario_mouse_entry_scaled,
+             "late_jack": scenario_late_jack, "keys": scenario_keys, "serial": scenario_serial,
              "draw": scenario_draw, "play": scenario_play, "save_load": scenario_save_load,
              "close": scenario_close, "no_midi": scenario_no_midi}
 

@@ -25,9 +25,13 @@
 #include "files/song_save.h"
 #include "midi/quantize.h"
 #include "midi/realtime_record.h"
+#include "mouse/mouse_entry.h"
+#include "platform/pointer.h"
 #include "platform/keyboard.h"
 #include "score/marked_area.h"
 #include "score/staff.h"
+#include "score/view.h"
+#include "screen/mouse_driver.h"
 #include "song/record.h"
 #include "tools/event_list.h"
 #include "tools/event_rows.h"
@@ -171,8 +175,24 @@ class EntryRun : public EditorTest {
         return "field down";
       case 34: return typed_value();
       case 35: return insert_and_name();
+      case 36: return mouse_click();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // A hover over the current track's staff and a left click there: a note
+  // or rest entered at the cursor, joined to a chord, or deleted.
+  std::string mouse_click() {
+    if (Mousef != 1) return "length";
+    auto& p = platform::pointer();
+    const int x = 40 + static_cast<int>(rng_() % 560);
+    const int y = 37 + (Ch - Disp_ch) * 114 + static_cast<int>(rng_() % 114);
+    Okf = rng_() % 4 == 0 ? 1 : 0;
+    p.host_move(x, y);
+    mouse_input(0);
+    p.host_button(true, true);
+    mouse_input(0);
+    return Okf == 1 ? "mouse rest" : "mouse click";
   }
 
   // A few notes played through the record key, from the board.
@@ -544,6 +564,26 @@ TEST_F(EntryRun, WithTheEventListIntoAFullTrack) {
   commands_ = 36;
   full_track_runs(*this, {5u});
 }
+
+// Mouse clicks on the staff among the keys.
+class MouseEntryRun : public EntryRun {
+ protected:
+  void SetUp() override {
+    EntryRun::SetUp();
+    ASSERT_EQ(init_mouse(), 0);
+    Mousef = 1;
+    commands_ = 37;
+  }
+  void TearDown() override {
+    end_mouse();
+    Mousef = -2;
+    EntryRun::TearDown();
+  }
+};
+
+TEST_F(MouseEntryRun, IntoAFullTrack) { full_track_runs(*this, {13u}); }
+
+TEST_F(MouseEntryRun, IntoAFullSongBlock) { full_block_runs(*this, {14u, 15u}); }
 
 TEST_F(EntryRun, WithTheEventListIntoAFullSongBlock) {
   commands_ = 36;
