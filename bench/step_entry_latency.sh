@@ -23,17 +23,8 @@ root=$PWD
 # be had, the run gets a /dev/shm of its own (STEPSTAFF_BENCH_SHARED_SHM=1
 # keeps the system's).
 if [ -z "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ] && [ "${STEPSTAFF_BENCH_SHARED_SHM:-}" != 1 ]; then
-  for how in "-m" "-r -m"; do
-    # shellcheck disable=SC2086
-    if unshare $how --propagation private sh -c 'mount -t tmpfs tmpfs /dev/shm' 2>/dev/null; then
-      export STEPSTAFF_BENCH_PRIVATE_SHM=1
-      # shellcheck disable=SC2086
-      exec unshare $how --propagation private "$BASH" "$0" "$@"
-    fi
-  done
-fi
-if [ -n "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ]; then
-  mount -t tmpfs -o mode=1777 tmpfs /dev/shm
+  export STEPSTAFF_BENCH_PRIVATE_SHM=1
+  exec tests/support/private_shm.sh "$BASH" "$root/bench/${0##*/}" "$@"
 fi
 
 count=${1:-200}
