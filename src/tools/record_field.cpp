@@ -44,6 +44,8 @@ long field_limit(const uint8_t* curd, int item) {
 FieldChange set_field(uint8_t* curd, int item, long value) {
   if (!field_editable(curd, item) || value < 0 || value > field_limit(curd, item))
     return FieldChange::kRefused;
+  // A note of level 0 is a note-off in a file: saved, it would be lost.
+  if (item == kItemVel && curd[0] < 0x80 && value == 0) return FieldChange::kRefused;
   ONP r;
   read_curd(curd, &r);
   // A channel message keeps its second data byte where a note has its gate.

@@ -26,6 +26,8 @@ TEST_F(Edit, TypedValuesGoIntoTheFieldOrAreCancelled) {
   const EntryCase cases[] = {
       {"velocity 127", {60, 100, 16, 24}, 1, {"1", "2", "7", "enter"}, {60, 127, 16, 24}},
       {"velocity 128 cancels", {60, 100, 16, 24}, 1, {"1", "2", "8", "enter"}, {60, 100, 16, 24}},
+      {"velocity 0 is refused: the file would lose the note", {60, 100, 16, 24}, 1, {"0", "enter"},
+       {60, 100, 16, 24}},
       {"note 128 is a rest", {60, 100, 16, 24}, 0, {"1", "2", "8", "enter"}, {0x80, 100, 16, 24}},
       {"note 129 cancels", {60, 100, 16, 24}, 0, {"1", "2", "9", "enter"}, {60, 100, 16, 24}},
       {"note from the keypad", {60, 100, 16, 24}, 0, {"kp6", "kp4", "down"}, {64, 100, 16, 24}},
@@ -110,7 +112,8 @@ TEST_F(Edit, ShiftUpAndDownStepTheFieldWithinWhatTheRecordHolds) {
       {"note up", {60, 100, 16, 24}, 0, "shift+up", 2, {62, 100, 16, 24}},
       {"note stops at 127", {126, 100, 16, 24}, 0, "shift+up", 3, {127, 100, 16, 24}},
       {"a rest steps down to a note", {0x80, 0, 0, 24}, 0, "shift+down", 1, {127, 0, 0, 24}},
-      {"velocity down stops at 0", {60, 1, 16, 24}, 1, "shift+down", 3, {60, 0, 16, 24}},
+      {"velocity down stops at 1: a note of level 0 would be lost on save", {60, 2, 16, 24}, 1, "shift+down", 3,
+       {60, 1, 16, 24}},
       {"velocity up stops at 127", {60, 126, 16, 24}, 1, "shift+up", 3, {60, 127, 16, 24}},
       {"gate 127 to 128 grows the record", {60, 100, 127, 24}, 2, "shift+up", 1, {60, 100, 0x81, 0x00, 24}},
       {"gate 128 to 127 shrinks it", {60, 100, 0x81, 0x00, 24}, 2, "shift+down", 1, {60, 100, 127, 24}},
