@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "editor/config.h"
@@ -18,6 +19,7 @@
 #include "song/note_value.h"
 #include "song/song_info.h"
 #include "song/track.h"
+#include "support/hex.h"
 #include "support/sim_fixture.h"
 
 namespace stepstaff::test {
@@ -46,6 +48,15 @@ class EditorTest : public SimFixture {
   static ::testing::AssertionResult page_is_as_drawn_afresh();
   // Plays a chord: all keys down, then all up.
   static void play(std::initializer_list<uint8_t> notes, uint8_t level = 0x50);
+  // Runs the main loop while the script plays, then half a second more.
+  void run_script(const std::string& lines) {
+    script(lines);
+    const uint64_t sentinel = sim().now_us() + 600'000'000;
+    sim().schedule(sentinel, [] {});
+    while (sim().pending_events() > 1) loop_pass();
+    const uint64_t until = sim().now_us() + 500'000;
+    while (sim().now_us() < until) loop_pass();
+  }
 };
 
 inline void EditorTest::SetUp() {

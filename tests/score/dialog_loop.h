@@ -27,15 +27,7 @@ class DialogLoop : public EditorTest {
     Instrument = -2;
     EditorTest::TearDown();
   }
-  // Runs the loop while the script plays, then half a second more.
-  void run(const std::string& lines) {
-    script(lines);
-    const uint64_t sentinel = sim().now_us() + 600'000'000;
-    sim().schedule(sentinel, [] {});
-    while (sim().pending_events() > 1) loop_pass();
-    const uint64_t until = sim().now_us() + 500'000;
-    while (sim().now_us() < until) loop_pass();
-  }
+  void run(const std::string& lines) { run_script(lines); }
   // Calls look at ms from now while the script runs.
   void run_and_look(const std::string& lines, uint64_t ms, std::function<void()> look) {
     sim().schedule(sim().now_us() + ms * 1000, std::move(look));

@@ -10,27 +10,10 @@
 namespace stepstaff::test {
 namespace {
 
-std::string hex(const Bytes& b) {
-  std::string s;
-  char buf[4];
-  for (uint8_t v : b) {
-    std::snprintf(buf, sizeof buf, "%02X ", v);
-    s += buf;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
 
 class RepeatMarks : public EditorTest {
  protected:
-  void run(const std::string& keys) {
-    script(keys);
-    const uint64_t sentinel = sim().now_us() + 600'000'000;
-    sim().schedule(sentinel, [] {});
-    while (sim().pending_events() > 1) loop_pass();
-    const uint64_t until = sim().now_us() + 500'000;
-    while (sim().now_us() < until) loop_pass();
-  }
+  void run(const std::string& keys) { run_script(keys); }
   bool* shown_at(uint64_t ms, const std::string& text) {
     bool* seen = &seen_[n_seen_++];
     sim().schedule(sim().now_us() + ms * 1000, [this, seen, text] {

@@ -160,16 +160,6 @@ TEST_F(TrackDialogs, ProgramLinesShowNumberAndSoundName) {
   EXPECT_TRUE(looked);
 }
 
-std::string hex(const Bytes& b) {
-  std::string s;
-  char buf[4];
-  for (uint8_t v : b) {
-    std::snprintf(buf, sizeof buf, "%02X ", v);
-    s += buf;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
 
 struct NameCase {
   const char* name;

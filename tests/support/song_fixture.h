@@ -16,6 +16,7 @@
 #include "song/song_info.h"
 #include "song/song_snapshot.h"
 #include "song/track.h"
+#include "support/hex.h"
 #include "support/sim_fixture.h"
 
 namespace stepstaff::test {
@@ -128,16 +129,6 @@ inline Bytes smf(std::initializer_list<Bytes> tracks, int division = 24, int for
   return f;
 }
 
-inline std::string hex(const Bytes& b) {
-  std::string s;
-  char buf[4];
-  for (uint8_t x : b) {
-    std::snprintf(buf, sizeof buf, "%02X ", x);
-    s += buf;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
 
 }  // namespace stepstaff::test
 
