@@ -12,6 +12,14 @@ namespace {
 
 using Entry = ProgramRun;
 
+// A saved file read back by the program's own reader, into a block as large
+// as the one the program starts with.
+::testing::AssertionResult read_song(const std::string& file, SmfRead& read) {
+  if (std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(), kDefaultSongBlock - 17, read))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << read.reason;
+}
+
 // Each script first cancels (ESC) the file selector that start-up offers.
 
 // n key taps of a MIDI note, each pressed and released.
@@ -119,11 +127,8 @@ TEST_F(Entry, NoteZeroIsEnteredAndNothingSpins) {
                 "key f2\nwait 300\ntype song\\r\nwait 1000\ntext t.txt\n"),
             0);
   ASSERT_TRUE(exists("song.mid"));
-  std::string file = read_file("song.mid");
   SmfRead read;
-  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                       kDefaultSongBlock - 17, read))
-      << read.reason;
+  ASSERT_TRUE(read_song(read_file("song.mid"), read));
   const SongSnapshot& song = read.song;
   std::vector<uint8_t> notes;
   const Bytes& t = song.track[0];
@@ -148,11 +153,8 @@ TEST_F(Entry, AChordWhoseReleaseIsLostIsShownAndEscAbandonsIt) {
       << read_file("a.txt");
   EXPECT_EQ(read_file("b.txt").find("waiting"), std::string::npos) << read_file("b.txt");
   ASSERT_TRUE(exists("song.mid"));
-  std::string file = read_file("song.mid");
   SmfRead read;
-  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                       kDefaultSongBlock - 17, read))
-      << read.reason;
+  ASSERT_TRUE(read_song(read_file("song.mid"), read));
   const SongSnapshot& song = read.song;
   std::vector<int> sizes = chord_sizes(song.track[0]);
   EXPECT_EQ(sizes, std::vector<int>{1});  // the abandoned chord left nothing
@@ -171,11 +173,8 @@ TEST_F(Entry, ChordsPlayedIntoAFullTrackAreRefusedWholeAndTheSongSavesAndLoads) 
        "key esc\nwait 500\n";
   ASSERT_EQ(run(s), 0);
   ASSERT_TRUE(exists("song.mid"));
-  std::string file = read_file("song.mid");
   SmfRead read;
-  ASSERT_TRUE(std2song(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                       kDefaultSongBlock - 17, read))
-      << read.reason;
+  ASSERT_TRUE(read_song(read_file("song.mid"), read));
   const SongSnapshot& song = read.song;
   std::vector<int> sizes = chord_sizes(song.track[0]);
   // The chords that fitted, each whole.

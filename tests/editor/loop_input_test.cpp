@@ -1,16 +1,19 @@
 // What reaches the editor's loop from the keyboard and the MIDI input around
 // dialogs, partial messages, bursts and slaved playback.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/editor_fixture.h"
+#include "support/working_folder.h"
 #include "editor/main_loop.h"
 #include "editor/startup.h"
 #include "files/song_save.h"
@@ -28,12 +31,8 @@ class LoopInput : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_loop_input_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace();
+    dir_ = folder_->path();
     ASSERT_EQ(set_midi_boad(), 0);
     set_port_table(2);
     SET_MIDI_INT();
@@ -43,8 +42,7 @@ class LoopInput : public EditorTest {
     if (AUTOPLAYF != 0) auto_play(0);
     for (auto& p : Play) p.pointer = nullptr;
     File_name[0] = 0;
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
     EditorTest::TearDown();
   }
   // Runs passes until virtual time reaches ms. False when the loop stopped
@@ -68,7 +66,8 @@ class LoopInput : public EditorTest {
     for (const auto& b : sim().midi_log()) out.push_back(b.byte);
     return out;
   }
-  std::filesystem::path old_, dir_;
+  std::optional<WorkingFolder> folder_;
+  std::filesystem::path dir_;
 };
 
 // ---- partial messages ---------------------------------------------------

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/config.h"
 #include "editor/editor_fixture.h"
+#include "support/working_folder.h"
 #include "editor/options.h"
 #include "editor/startup.h"
 #include "midi/midi_driver.h"
@@ -25,16 +28,11 @@ class ProgramRun : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace();
+    dir_ = folder_->path();
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
     platform::set_quit_handler(nullptr);
     EditorTest::TearDown();
   }
@@ -50,7 +48,8 @@ class ProgramRun : public EditorTest {
     }
     return -1;
   }
-  std::filesystem::path old_, dir_;
+  std::optional<WorkingFolder> folder_;
+  std::filesystem::path dir_;
 };
 
 // A format-1 file of 16 tracks, each of notes quarter notes (delta 0x18),

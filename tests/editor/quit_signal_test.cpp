@@ -1,16 +1,19 @@
 // SIGTERM, SIGINT and SIGHUP end the whole program as GRPH+Q does, whatever
 // it is doing when the signal comes.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/editor_fixture.h"
+#include "support/working_folder.h"
 #include "editor/startup.h"
 #include "midi/midi_driver.h"
 #include "platform/machine.h"
@@ -40,20 +43,14 @@ class QuitSignal : public EditorTest, public ::testing::WithParamInterface<Momen
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_quit_signal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            GetParam().name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace();
+    dir_ = folder_->path();
     set_save_allocator(kept_save_buffer);
   }
   void TearDown() override {
     set_save_allocator(nullptr);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
     platform::set_quit_handler(nullptr);
     EditorTest::TearDown();
   }
@@ -67,7 +64,8 @@ class QuitSignal : public EditorTest, public ::testing::WithParamInterface<Momen
     }
     return -1;
   }
-  std::filesystem::path old_, dir_;
+  std::optional<WorkingFolder> folder_;
+  std::filesystem::path dir_;
 };
 
 TEST_P(QuitSignal, EndsTheProgramAsGrphQDoes) {

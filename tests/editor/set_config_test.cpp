@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "editor/config.h"
 #include "editor/editor_fixture.h"
+#include "support/working_folder.h"
 #include "editor/startup.h"
 #include "midi/midi_driver.h"
 #include "platform/machine.h"
@@ -20,23 +22,19 @@ class SetConfig : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_set_config_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace();
+    dir_ = folder_->path();
     ASSERT_EQ(set_midi_boad(), 0);
     set_port_table(2);
     SET_MIDI_INT();
     MIDI_IF = 2;
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
     EditorTest::TearDown();
   }
-  std::filesystem::path old_, dir_;
+  std::optional<WorkingFolder> folder_;
+  std::filesystem::path dir_;
 };
 
 TEST_F(SetConfig, TheFirstKeyPlayedBecomesTheShiftKeyAndIsSaved) {

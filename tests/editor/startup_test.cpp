@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "editor/options.h"
 #include "editor/startup.h"
 #include "song/song_info.h"
+#include "support/working_folder.h"
 
 namespace stepstaff::test {
 namespace {
@@ -80,19 +83,12 @@ TEST(SongBlock, WorkAreaStartsTwoParagraphsAboveTheAllocationsParagraph) {
 class ConfigFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stepstaff_config_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace();
+    dir_ = folder_->path();
     reset_config();
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
     reset_config();
   }
   static void write(const std::string& bytes) {
@@ -100,7 +96,8 @@ class ConfigFile : public ::testing::Test {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  std::filesystem::path old_, dir_;
+  std::optional<WorkingFolder> folder_;
+  std::filesystem::path dir_;
 };
 
 TEST_F(ConfigFile, MissingKeeps96) {
