@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/host_midi_ports.h"
+#include "platform/jack_cycle.h"
 #include "platform/sound_news.h"
 #include "platform/timer_thread.h"
 
@@ -19,9 +19,10 @@ namespace stepstaff::platform {
 namespace {
 constexpr size_t kRingBytes = 1 << 18;
 
-// One queued outgoing message: its stamp and length, then its bytes.
+// One queued outgoing message: when it was sent on the server's microsecond
+// clock and its length, then its bytes.
 struct Header {
-  jack_nframes_t frame;
+  jack_time_t sent_us;
   uint32_t length;
 };
 
@@ -32,6 +33,15 @@ struct InHeader {
 };
 
 void quiet(const char*) {}
+
+// This period's timing; without it every waiting message is due at once.
+CycleClock cycle_clock(jack_client_t* client, jack_nframes_t frames) {
+  jack_nframes_t first = 0;
+  jack_time_t start = 0, next = 0;
+  float period = 0;
+  if (jack_get_cycle_times(client, &first, &start, &next, &period) != 0) return {};
+  return {start, next, frames};
+}
 
 std::string open_failure(jack_status_t status) {
   if (status & JackServerFailed) return "no JACK server is running";
@@ -49,22 +59,22 @@ struct JackMidiDevice::Synth {
 };
 
 namespace {
-// The ring's frames are the server's 32-bit frame clock: read them relative
-// to the period's first frame, so the clock may wrap.
+// The ring holds send times on the server's microsecond clock; they are
+// placed in the period as the MIDI port places them.
 class PeriodEvents : public SynthEvents {
  public:
-  PeriodEvents(SynthRing& ring, jack_nframes_t start) : ring_(ring), start_(start) {}
+  PeriodEvents(SynthRing& ring, const CycleClock& clock) : ring_(ring), clock_(clock) {}
   bool next_due(int64_t* due) override {
-    int64_t d;
-    if (!ring_.next_due(&d)) return false;
-    *due = static_cast<int32_t>(static_cast<jack_nframes_t>(d) - start_);
+    int64_t sent;
+    if (!ring_.next_due(&sent)) return false;
+    *due = due_frame(clock_, static_cast<uint64_t>(sent));
     return true;
   }
   void play_next(SynthEngine& engine) override { ring_.play_next(engine); }
 
  private:
   SynthRing& ring_;
-  jack_nframes_t start_;
+  CycleClock clock_;
 };
 }  // namespace
 
@@ -134,8 +144,9 @@ void JackMidiDevice::send(uint8_t byte) {
   }
   const std::span<const uint8_t> msg = framer_.push(byte);
   if (msg.empty()) return;
-  queue_for_synth(msg);
-  const Header h{jack_frame_time(client_), static_cast<uint32_t>(msg.size())};
+  const jack_time_t sent = sent_time();
+  queue_for_synth(sent, msg);
+  const Header h{sent, static_cast<uint32_t>(msg.size())};
   if (jack_ringbuffer_write_space(to_jack_) < sizeof h + msg.size()) return;  // full: dropped whole
   jack_ringbuffer_write(to_jack_, reinterpret_cast<const char*>(&h), sizeof h);
   jack_ringbuffer_write(to_jack_, reinterpret_cast<const char*>(msg.data()), msg.size());
@@ -172,15 +183,14 @@ void JackMidiDevice::take_input(jack_nframes_t frames) {
 void JackMidiDevice::give_output(jack_nframes_t frames) {
   void* buf = jack_port_get_buffer(out_, frames);
   jack_midi_clear_buffer(buf);
-  const jack_nframes_t start = jack_last_frame_time(client_);
+  const CycleClock clock = cycle_clock(client_, frames);
   jack_nframes_t last = 0;
   Header h;
   while (jack_ringbuffer_peek(to_jack_, reinterpret_cast<char*>(&h), sizeof h) == sizeof h) {
     if (jack_ringbuffer_read_space(to_jack_) < sizeof h + h.length) break;  // still being written
-    // Due one period after it was sent; late ones go at the start of this period.
-    const int32_t due = static_cast<int32_t>(h.frame + frames - start);
-    if (due >= static_cast<int32_t>(frames)) break;  // a later period's
-    const jack_nframes_t at = due < static_cast<int32_t>(last) ? last : static_cast<jack_nframes_t>(due);
+    const int64_t due = due_frame(clock, h.sent_us);
+    if (due >= static_cast<int64_t>(frames)) break;  // the next period's
+    const jack_nframes_t at = std::max(last, static_cast<jack_nframes_t>(due));
     jack_midi_data_t* dst = jack_midi_event_reserve(buf, at, h.length);
     if (!dst && h.length <= jack_midi_max_event_size(buf)) break;  // period full: next one
     jack_ringbuffer_read_advance(to_jack_, sizeof h);
@@ -310,14 +320,15 @@ std::string JackMidiDevice::synth_description() const {
   return "JACK ports " + std::string(jack_port_name(s->left)) + " and " + jack_port_name(s->right);
 }
 
-void JackMidiDevice::queue_for_synth(std::span<const uint8_t> msg) {
-  Synth* s = synth_.load();
-  if (!s) return;
-  // The timer's own time for the message, on the server's frame clock, one
-  // period on: where the MIDI port puts it too.
+jack_time_t JackMidiDevice::sent_time() {
+  // The timer's own time for the message (its period's deadline), so that
+  // its wake-up lateness does not reach the port.
   const int64_t ago_us = std::max<int64_t>(0, (monotonic_ns() - event_stamp_ns()) / 1000);
-  const jack_nframes_t at = jack_time_to_frames(client_, jack_get_time() - static_cast<jack_time_t>(ago_us));
-  s->ring.push(static_cast<int64_t>(at + jack_get_buffer_size(client_)), msg);
+  return jack_get_time() - static_cast<jack_time_t>(ago_us);
+}
+
+void JackMidiDevice::queue_for_synth(jack_time_t sent, std::span<const uint8_t> msg) {
+  if (Synth* s = synth_.load()) s->ring.push(static_cast<int64_t>(sent), msg);
 }
 
 void JackMidiDevice::give_audio(jack_nframes_t frames) {
@@ -325,7 +336,7 @@ void JackMidiDevice::give_audio(jack_nframes_t frames) {
   if (!s) return;
   auto* left = static_cast<float*>(jack_port_get_buffer(s->left, frames));
   auto* right = static_cast<float*>(jack_port_get_buffer(s->right, frames));
-  PeriodEvents events(s->ring, jack_last_frame_time(client_));
+  PeriodEvents events(s->ring, cycle_clock(client_, frames));
   s->scheduler->render(events, 0, left, right, static_cast<int>(frames));
 }
 

@@ -1,6 +1,6 @@
 // The board on JACK: client "stepstaff" with ports "midi_in" and "midi_out".
-// Outgoing messages are stamped with the frame time when they are sent and
-// written one period later, so the latency is one fixed period. Messages
+// Outgoing messages are stamped with the microsecond clock when they are
+// sent and written one period later, so the latency is one fixed period. Messages
 // cross to and from the process thread through lock-free rings; a reader
 // thread delivers incoming bytes. A server that stops makes the device lost:
 // reported once, later output discarded.
@@ -46,7 +46,9 @@ class JackMidiDevice : public MidiDevice {
  private:
   struct Synth;
   void give_audio(jack_nframes_t frames);
-  void queue_for_synth(std::span<const uint8_t> msg);
+  // When what is sent now is meant to happen, on the server's microsecond clock.
+  jack_time_t sent_time();
+  void queue_for_synth(jack_time_t sent, std::span<const uint8_t> msg);
   static int process(jack_nframes_t frames, void* self);
   static void on_shutdown(void* self);
   void take_input(jack_nframes_t frames);
