@@ -3,6 +3,9 @@
 #include <fluidsynth.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/host_midi_ports.h"
 
 namespace stepstaff::platform {
@@ -82,6 +85,7 @@ std::unique_ptr<SynthEngine> SynthEngine::create(std::string* error, double rate
 
 void SynthEngine::play(std::span<const uint8_t> msg) {
   if (msg.empty()) return;
+  silent_ = false;
   fluid_synth_t* s = p_->synth;
   const uint8_t status = msg[0];
   const int ch = status & 0x0F;
@@ -113,6 +117,16 @@ void SynthEngine::play(std::span<const uint8_t> msg) {
 void SynthEngine::render(float* left, float* right, int frames) {
   if (frames <= 0) return;
   fluid_synth_write_float(p_->synth, frames, left, 0, 1, right, 0, 1);
+  // A reverb tail rings on after the last voice; it ends where it would
+  // round to 0 in a 16-bit sample.
+  constexpr float kInaudible = 1e-5f;
+  if (fluid_synth_get_active_voice_count(p_->synth) != 0) {
+    silent_ = false;
+    return;
+  }
+  float peak = 0;
+  for (int i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+  silent_ = peak < kInaudible;
 }
 
 }  // namespace stepstaff::platform

@@ -31,6 +31,10 @@ class SynthEngine {
   void play(std::span<const uint8_t> msg);
   // The next frames of output, each channel in [-1, 1].
   void render(float* left, float* right, int frames);
+  // Nothing sounds: no voice, and the last output was below what a 16-bit
+  // sample holds. Its output until the next message is silence, which the
+  // caller may write itself instead of rendering.
+  bool silent() const { return silent_; }
   // The SoundFont's file name without its folder.
   const std::string& soundfont_name() const { return font_name_; }
 
@@ -39,6 +43,7 @@ class SynthEngine {
   explicit SynthEngine(std::unique_ptr<Parts> p, std::string font_name);
   std::unique_ptr<Parts> p_;
   std::string font_name_;
+  bool silent_ = true;
 };
 
 }  // namespace stepstaff::platform

@@ -58,6 +58,14 @@ void SynthScheduler::render(SynthEvents& events, int64_t start, float* left, flo
       while (events.next_due(&due) && due < middle) events.play_next(engine_);
     }
     const int n = std::min(frames - done, kSynthBlock - in_block);
+    if (in_block == 0 && engine_.silent()) {
+      // A silent engine is not run: its blocks stay where they were, and
+      // the next message starts a block of its own.
+      std::fill_n(left + done, n, 0.0f);
+      std::fill_n(right + done, n, 0.0f);
+      done += n;
+      continue;
+    }
     engine_.render(left + done, right + done, n);
     done += n;
     rendered_ += static_cast<uint64_t>(n);

@@ -46,11 +46,12 @@ class SynthScheduler {
   explicit SynthScheduler(SynthEngine& engine) : engine_(engine) {}
   // Renders frames of output whose first frame is start on the events'
   // clock; messages due before a block's middle are played before it.
+  // While the engine is silent its blocks are written as zeros, not run.
   void render(SynthEvents& events, int64_t start, float* left, float* right, int frames);
 
  private:
   SynthEngine& engine_;
-  uint64_t rendered_ = 0;  // frames since the engine began: its block grid
+  uint64_t rendered_ = 0;  // frames the engine has rendered: its block grid
 };
 
 }  // namespace stepstaff::platform

@@ -56,9 +56,13 @@ class SynthTest : public SimFixture {
     for (int k = 2; k <= 8; ++k) h.push_back(10 * std::log10(tone_power(a.left, a.rate, start, len, k * f0) / p0));
     return h;
   }
+  // Over the harmonics of a that stand within 40 dB of the fundamental:
+  // fainter ones carry the reverb's own slow modulation, which differs
+  // from note to note with the time the engine was idle before it.
   static double largest_difference(const std::vector<double>& a, const std::vector<double>& b) {
     double d = 0;
-    for (size_t i = 0; i < a.size(); ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] > -40) d = std::max(d, std::fabs(a[i] - b[i]));
     return d;
   }
   std::string path_;
@@ -145,6 +149,48 @@ TEST(SynthSchedule, EachMessageSoundsAtTheBlockNearestItsOwnFrame) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(first_sound(c.due, c.start) - base, c.block) << "due " << c.due << " from " << c.start;
+}
+
+// Two notes 256 frames long, the second 8 s after the first, rendered in
+// periods of 256 frames: the time between is written, not rendered, once
+// the first note's tail has faded.
+TEST(SynthSchedule, ASilentEngineIsNotRunAndTheNextNoteKeepsItsBlock) {
+  if (find_soundfont().empty()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+  std::string error;
+  auto engine = SynthEngine::create(&error);
+  ASSERT_TRUE(engine) << error;
+  SynthScheduler scheduler(*engine);
+  const int64_t second = 8 * 48000 + 100;  // not on a block's edge
+  struct Notes : SynthEvents {
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> list;
+    size_t next = 0;
+    bool next_due(int64_t* due) override {
+      if (next == list.size()) return false;
+      *due = list[next].first;
+      return true;
+    }
+    void play_next(SynthEngine& e) override { e.play(list[next++].second); }
+  } notes;
+  notes.list = {{0, {0x90, 0x48, 0x7F}}, {256, {0x80, 0x48, 0}},
+                {second, {0x90, 0x48, 0x7F}}, {second + 256, {0x80, 0x48, 0}}};
+  std::vector<float> left(256), right(256), all;
+  int64_t silent_from = -1;
+  for (int64_t at = 0; at < second + 48000; at += 256) {
+    scheduler.render(notes, at, left.data(), right.data(), 256);
+    if (silent_from < 0 && engine->silent()) silent_from = at + 256;
+    all.insert(all.end(), left.begin(), left.end());
+  }
+  ASSERT_GT(silent_from, 0) << "the first note never faded";
+  EXPECT_LT(silent_from, 6 * 48000) << "the tail rang on too long";
+  for (int64_t i = silent_from; i < second - 64; ++i) ASSERT_EQ(all[size_t(i)], 0.0f) << i;
+  // Each note starts at the same distance from its block's edge.
+  const long first = first_above(all, 0, 1e-6f);
+  const long again = first_above(all, size_t(silent_from), 1e-6f);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(again, 0);
+  // The attack may shift a few frames with the reverb's state; another
+  // block would be 64 away.
+  EXPECT_NEAR(again - first, 8 * 48000 + 128, 16) << "the second note left its block";
 }
 
 TEST(SynthStamp, InsideTheTimerHandlerTheStampIsThePeriodsDeadline) {
