@@ -1,53 +1,59 @@
 #!/usr/bin/env bash
-# Playback timing on real JACK ports: plays a dense generated song (16 tracks,
-# 480 ticks per quarter, 240 beats per minute) with the program's playback
-# engine through a JACK dummy server at 64- and 256-frame periods, captures it
-# with jack_midi_dump -a and judges every note message against the song's
-# ideal schedule. A report, not a pass/fail test.
+# Playback timing of the stepstaff binary itself through JACK, beside two
+# reference players in the same run. A report, not a pass/fail test.
 #
-#   bench/playback_jack.sh [--quick] [--seconds N] [--long N] [--periods "64 256"]
-#                          [--realtime] [--async] [--build DIR] [--no-save] [--keep DIR]
+# Generates a 16-track song (bench/gen_song.py), starts an Xvfb display and
+# a JACK dummy server of their own, starts stepstaff in its window on the
+# server, loads the song through the file selector (f1) and plays it with
+# f6, both typed into the window with xdotool. An outside client
+# (playback_capture) records stepstaff:midi_out with the frame of every
+# event; beside it, playback_reference plays the same schedule on two ports
+# of its own: "exact" writes each event at its own frame, "period_start" at
+# the start of the first period after it is due. bench/playback_jack_report.py
+# judges all three against the song.
 #
-#   --quick       only the short song (20 s) at each period
-#   --seconds N   length of the short song (default 20)
-#   --long N      length of the long song (default 300, the 5-minute run)
-#   --realtime    run jackd with real-time threads (-R) instead of --no-realtime
-#   --async       leave out -S: the server then skips a client that is late,
-#                 and what it should have captured in that period is lost
-#   --build DIR   the build directory holding bench/playback_jack/ (default build)
-#   --no-save     print the report only; by default it is also written to
-#                 bench/results/playback_jack-<UTC date>[-realtime][-async].txt
-#   --keep DIR    keep each run's raw files (capture, schedule, server log) in DIR
+#   bench/playback_jack.sh [--seconds N] [--quick] [--period P] [--no-realtime]
+#                          [--async] [--build DIR] [--no-save] [--keep DIR]
+#
+#   --seconds N    the song's length (default 300, five minutes)
+#   --quick        a 30-second song
+#   --period P     the server's period in frames (default 256)
+#   --no-realtime  run jackd without real-time threads (default -R)
+#   --async        leave out -S: the server then skips a client that is late
+#   --build DIR    the build holding stepstaff and bench/playback_jack/ (build/release)
+#   --no-save      print the report only; by default it is also written to
+#                  bench/results/playback_jack-<UTC date>-<seconds>s.txt
+#   --keep DIR     keep the run's raw files (capture, schedule, logs) in DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick=0 short=20 long=300 periods="64 256" rt=0 async=0 build=build save=1 keep=""
+seconds=300 period=256 rt=1 async=0 build=build/release save=1 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) quick=1 ;;
-    --seconds) short=$2; shift ;;
-    --long) long=$2; shift ;;
-    --periods) periods=$2; shift ;;
-    --realtime) rt=1 ;;
+    --seconds) seconds=$2; shift ;;
+    --quick) seconds=30 ;;
+    --period) period=$2; shift ;;
+    --no-realtime) rt=0 ;;
     --async) async=1 ;;
     --build) build=$2; shift ;;
     --no-save) save=0 ;;
     --keep) keep=$2; shift ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) echo "playback_jack.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 
 py=/usr/bin/python3
-bin=$build/bench/playback_jack/playback_jack_bench
-for tool in jackd jack_midi_dump jack_connect jack_lsp jack_wait; do
-  command -v $tool >/dev/null || { echo "playback_jack.sh: $tool is missing (Debian package jackd2)" >&2; exit 1; }
+for tool in jackd jack_lsp jack_connect jack_wait Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "playback_jack.sh: $tool is missing (Debian packages jackd2, xvfb, xdotool)" >&2; exit 1; }
 done
-if [ ! -x "$bin" ]; then
-  cmake -S . -B "$build" >/dev/null
-  cmake --build "$build" --target playback_jack_bench -j "$(nproc)" >/dev/null
+clients=$build/bench/playback_jack
+if [ ! -x "$build/stepstaff" ] || [ ! -x "$clients/playback_capture" ] || [ ! -x "$clients/playback_reference" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target stepstaff playback_capture playback_reference -j 8 >/dev/null
 fi
+bin=$(realpath "$build/stepstaff")
 
 work=$(mktemp -d /tmp/playback_jack.XXXXXX)
 pids=()
@@ -62,22 +68,110 @@ cleanup() {
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
+  exec 7>&- 2>/dev/null || true
   if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/. "$keep"/; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-stop() {  # stop PID: ends one process and waits for it
-  kill -INT "$1" 2>/dev/null || true
+stop() {  # stop PID [SIGNAL]: ends one process and waits for it
+  kill -"${2:-INT}" "$1" 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
   kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
+wait_line() {  # wait_line FILE TEXT: up to 10 s for TEXT in FILE
+  for _ in $(seq 200); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+  echo "playback_jack.sh: no '$2' in $1: $(tail -3 "$1" 2>/dev/null)" >&2
+  return 1
+}
+mono_us() { $py -c 'import time; print(time.monotonic_ns() // 1000)'; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-cpu_sample() { head -1 /proc/stat; }
-cpu_share() {  # cpu_share "before" "after": user/system/idle/steal shares
-  $py - "$1" "$2" <<'EOF'
+# The song: four notes a second on each of 16 tracks.
+mkdir -p "$work/songs"
+$py bench/gen_song.py "$work/songs/bench.mid" --notes $((seconds * 4)) --schedule "$work/schedule.txt"
+
+# The display.
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_line "$work/display" '[0-9]'
+export DISPLAY=:$(head -1 "$work/display")
+
+# The server.
+export JACK_DEFAULT_SERVER=stepstaff-playback-$$ JACK_NO_AUDIO_RESERVATION=1
+mode=(--no-realtime)
+[ $rt = 1 ] && mode=(-R)
+[ $async = 0 ] && mode+=(-S)
+jackd -n "$JACK_DEFAULT_SERVER" "${mode[@]}" -d dummy -r 48000 -p "$period" >"$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 10 >/dev/null || { echo "jackd did not start: $(tail -3 "$work/jackd.log")" >&2; exit 1; }
+
+# The ear, then the program (its output port named, its input on nothing:
+# the references' notes are not its keyboard), then the references.
+"$clients/playback_capture" "$work/capture.txt" stepstaff exact period_start >"$work/capture.log" 2>&1 &
+capture_pid=$!
+pids+=($capture_pid)
+wait_line "$work/capture.log" ready
+(cd "$work/songs" && exec env STEPSTAFF_MIDI_API=jack STEPSTAFF_MIDI_OUT=playback_capture:stepstaff \
+  STEPSTAFF_MIDI_IN=playback-bench-no-input "$bin" >"$work/stepstaff.log" 2>&1) &
+prog_pid=$!
+pids+=($prog_pid)
+mkfifo "$work/go"
+"$clients/playback_reference" "$work/schedule.txt" "$work/reference.txt" 1000 <"$work/go" >"$work/reference.log" 2>&1 &
+ref_pid=$!
+pids+=($ref_pid)
+exec 7>"$work/go"
+wait_line "$work/reference.log" ready
+jack_connect playback_reference:exact playback_capture:exact
+jack_connect playback_reference:period_start playback_capture:period_start
+
+window=$(timeout 30 xdotool search --sync --pid "$prog_pid" | head -1)
+[ -n "$window" ] || { echo "no window of stepstaff's found: $(cat "$work/stepstaff.log")" >&2; exit 1; }
+keys() {  # keys KEY...: typed into the program's window, 0.3 s apart
+  xdotool windowfocus --sync "$window"
+  for k in "$@"; do xdotool key "$k"; sleep 0.3; done
+}
+sleep 1
+keys Escape      # the start-up selector gives way to an empty song
+sleep 1
+keys F1          # the file selector
+sleep 1
+keys Down Down Return  # the selector lists new_file, . and .. first
+sleep 2
+# What the window shows with the song loaded, kept with --keep.
+command -v xwd >/dev/null && xwd -root >"$work/loaded.xwd" 2>/dev/null || true
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+stat_before=$(head -1 /proc/stat)
+echo go >&7
+xdotool windowfocus --sync "$window"
+# The key's time: xdotool's run, read on the monotonic clock around it.
+read -r f6_before f6_after < <($py -c 'import subprocess, time
+a = time.monotonic_ns() // 1000
+subprocess.run(["xdotool", "key", "F6"], check=True)
+print(a, time.monotonic_ns() // 1000)')
+sleep 1
+cpu0=$(cpu_ticks "$prog_pid") t0=$(mono_us)
+sleep $((seconds + 1))
+cpu1=$(cpu_ticks "$prog_pid") t1=$(mono_us)
+sleep 2
+stat_after=$(head -1 /proc/stat)
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+kill -0 "$prog_pid" 2>/dev/null || { echo "stepstaff ended during the run: $(cat "$work/stepstaff.log")" >&2; exit 1; }
+stop "$ref_pid"
+stop "$capture_pid"
+stop "$prog_pid" TERM
+jack_pid=${pids[1]}
+stop "$jack_pid" TERM
+
+{
+  echo "playback through JACK of the stepstaff binary and two reference players, $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "host: $(nproc) CPUs, $(uname -sr), $(jackd --version 2>/dev/null | head -1)"
+  echo "server: jackd ${mode[*]} -d dummy -r 48000 -p $period; display: Xvfb; keys: xdotool into the window"
+  echo "song: bench/gen_song.py --notes $((seconds * 4)): 16 tracks, 480 ticks per quarter, 120 bpm, $seconds s"
+  echo "load average before: $load, after: $load_after"
+  $py - "$stat_before" "$stat_after" <<'EOF'
 import sys
 a = [int(x) for x in sys.argv[1].split()[1:]]
 b = [int(x) for x in sys.argv[2].split()[1:]]
@@ -86,95 +180,15 @@ tot = sum(d[:8]) or 1
 print('machine during the run: user %.0f %%, system %.0f %%, idle %.0f %%, stolen by the host %.0f %%' % (
     100 * (d[0] + d[1]) / tot, 100 * (d[2] + d[5] + d[6]) / tot, 100 * (d[3] + d[4]) / tot, 100 * d[7] / tot))
 EOF
-}
-
-# run LABEL PERIOD SECONDS: one server, one capture, one benchmark run.
-run() {
-  local label=$1 period=$2 seconds=$3
-  local server="stepstaff-bench-$$-$label" dir="$work/$label"
-  mkdir -p "$dir"
-  local mode=(--no-realtime)
-  [ $rt = 1 ] && mode=(-R)
-  [ $async = 0 ] && mode+=(-S)
-  export JACK_DEFAULT_SERVER=$server
-  jackd -n "$server" "${mode[@]}" -d dummy -r 48000 -p "$period" >"$dir/jackd.log" 2>&1 &
-  local jackd_pid=$!
-  pids+=("$jackd_pid")
-  jack_wait -s "$server" -w -t 10 >/dev/null || { echo "jackd did not start: $(tail -3 "$dir/jackd.log")" >&2; return 1; }
-
-  jack_midi_dump -a bench-capture >"$dir/dump.txt" 2>"$dir/dump.err" &
-  local dump_pid=$!
-  pids+=("$dump_pid")
-  for _ in $(seq 100); do jack_lsp 2>/dev/null | grep -q '^bench-capture:input$' && break; sleep 0.05; done
-
-  local before; before=$(cpu_sample)
-  local load; load=$(cut -d' ' -f1-3 /proc/loadavg)
-  STEPSTAFF_MIDI_API=jack "$bin" --capture bench-capture:input --out "$dir/schedule.txt" \
-    --cycles "$dir/cycles.txt" --seconds "$seconds" >"$dir/bench.log" 2>&1 &
-  local bench_pid=$!
-  pids+=("$bench_pid")
-  local port=""
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^ready //p' "$dir/bench.log" 2>/dev/null || true)
-    [ -n "$port" ] && break
-    kill -0 "$bench_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ -z "$port" ]; then echo "the benchmark did not start: $(cat "$dir/bench.log")" >&2; return 1; fi
-  # The board may have found the capture by itself; either way it ends connected.
-  local links; links=$(jack_lsp -c "$port" 2>/dev/null || true)
-  [[ $links == *bench-capture:input* ]] || jack_connect "$port" bench-capture:input || true
-  if ! wait "$bench_pid"; then echo "the benchmark failed: $(cat "$dir/bench.log")" >&2; return 1; fi
-  local after; after=$(cpu_sample)
-  stop "$dump_pid"
-  stop "$jackd_pid"
-  unset JACK_DEFAULT_SERVER
-
-  echo "load average before the run: $load; $(cpu_share "$before" "$after")"
-  $py bench/playback_jack_report.py "$label" "$dir/schedule.txt" "$dir/cycles.txt" "$dir/dump.txt" \
-    "$dir/jackd.log" "$work/summary.jsonl"
+  $py -c "import sys; t=$(getconf CLK_TCK); print('stepstaff while playing: %.2f %% of a core' % (100.0 * ($cpu1 - $cpu0) / t / (($t1 - $t0) / 1e6)))"
   echo
-}
-
-report() {
-  echo "playback timing on JACK ports, $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "host: $(nproc) CPUs, $(uname -sr), $(jackd --version 2>/dev/null | head -1)"
-  local mode="--no-realtime"
-  [ $rt = 1 ] && mode="-R"
-  [ $async = 0 ] && mode="$mode -S"
-  echo "server: jackd $mode -d dummy -r 48000 -p <period>; capture: jack_midi_dump -a"
-  echo "song: 16 tracks, 480 ticks per quarter, 240 beats per minute (one tick 0.521 ms)"
-  echo "targets: jitter p99 under 0.5 ms at both periods, nothing lost or reordered, drift under 1 ms"
-  echo
-  for p in $periods; do
-    run "p$p-${short}s" "$p" "$short"
-    [ $quick = 1 ] || run "p$p-${long}s" "$p" "$long"
-  done
-  $py - "$work/summary.jsonl" <<'EOF'
-import json, sys
-rows = [json.loads(l) for l in open(sys.argv[1])]
-print('summary                latency   jitter p50    p99  p99.9  worst (ms)  lost  reord  drift ms  CPU idle/play %')
-for r in rows:
-    print('  %-18s %8.3f   %10.3f %6.3f %6.3f %6.3f      %5d  %5d  %+8.3f  %5.2f / %5.2f' % (
-        r['label'], r['latency_ms'], r['jitter_p50_ms'], r['jitter_p99_ms'], r['jitter_p999_ms'],
-        r['jitter_max_ms'], r['lost'], r['reordered'], r['drift_ms'], r['idle_cpu'], r['play_cpu']))
-ok = all(r['jitter_p99_ms'] < 0.5 and r['lost'] == 0 and r['extra'] == 0 and r['reordered'] == 0 for r in rows)
-long_rows = [r for r in rows if r['song_seconds'] >= 120]
-ok = ok and all(abs(r['drift_ms']) < 1.0 for r in long_rows)
-print('targets: %s' % ('all met' if ok else 'not all met (see the runs above)'))
-EOF
-}
-
-out=$work/report.txt
-# The runs stay in this shell (not a pipeline), so the trap sees their ids.
-report > >(tee "$out")
-wait $! 2>/dev/null || true
+  $py bench/playback_jack_report.py "$work/schedule.txt" "$work/capture.txt" "$work/reference.txt" \
+    "$work/jackd.log" "$f6_before" "$f6_after"
+} >"$work/report.txt"
+cat "$work/report.txt"
 if [ $save = 1 ]; then
   mkdir -p bench/results
-  suffix=""
-  [ $rt = 1 ] && suffix+="-realtime"
-  [ $async = 1 ] && suffix+="-async"
-  dest=bench/results/playback_jack-$(date -u +%Y-%m-%d)$suffix.txt
-  cp "$out" "$dest"
+  dest=bench/results/playback_jack-$(date -u +%Y-%m-%d)-${seconds}s.txt
+  cp "$work/report.txt" "$dest"
   echo "written to $dest"
 fi
