@@ -11,6 +11,7 @@
 
 #include "platform/host_midi_ports.h"
 #include "platform/jack_cycle.h"
+#include "platform/jack_out_queue.h"
 #include "platform/sound_news.h"
 #include "platform/timer_thread.h"
 
@@ -19,13 +20,6 @@ namespace stepstaff::platform {
 namespace {
 constexpr size_t kRingBytes = 1 << 18;
 
-// One queued outgoing message: when it was sent on the server's microsecond
-// clock and its length, then its bytes.
-struct Header {
-  jack_time_t sent_us;
-  uint32_t length;
-};
-
 // One received message: when it arrived on JACK's clock, and its length.
 struct InHeader {
   jack_time_t usecs;
@@ -33,6 +27,16 @@ struct InHeader {
 };
 
 void quiet(const char*) {}
+
+class MidiPortBuffer : public PeriodPort {
+ public:
+  explicit MidiPortBuffer(void* buf) : buf_(buf) {}
+  uint8_t* reserve(uint32_t frame, size_t size) override { return jack_midi_event_reserve(buf_, frame, size); }
+  size_t max_event_size() override { return jack_midi_max_event_size(buf_); }
+
+ private:
+  void* buf_;
+};
 
 // This period's timing; without it every waiting message is due at once.
 CycleClock cycle_clock(jack_client_t* client, jack_nframes_t frames) {
@@ -97,7 +101,7 @@ bool JackMidiDevice::open() {
   }
   in_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   out_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  to_jack_ = jack_ringbuffer_create(kRingBytes);
+  to_jack_ = std::make_unique<OutQueue>();
   from_jack_ = jack_ringbuffer_create(kRingBytes);
   lost_ = false;
   reported_ = false;
@@ -105,7 +109,7 @@ bool JackMidiDevice::open() {
   framer_.reset();
   jack_set_process_callback(client_, process, this);
   jack_on_shutdown(client_, on_shutdown, this);
-  if (!in_ || !out_ || !to_jack_ || !from_jack_ || jack_activate(client_) != 0) {
+  if (!in_ || !out_ || !to_jack_->ok() || !from_jack_ || jack_activate(client_) != 0) {
     set_message("JACK: the ports could not be made");
     close();
     return false;
@@ -128,9 +132,9 @@ void JackMidiDevice::close() {
   synth_ = nullptr;
   synth_owner_.reset();
   output_peer_.clear();
-  if (to_jack_) jack_ringbuffer_free(to_jack_);
+  to_jack_.reset();
   if (from_jack_) jack_ringbuffer_free(from_jack_);
-  to_jack_ = from_jack_ = nullptr;
+  from_jack_ = nullptr;
 }
 
 bool JackMidiDevice::is_open() const { return client_ && !lost_; }
@@ -146,10 +150,7 @@ void JackMidiDevice::send(uint8_t byte) {
   if (msg.empty()) return;
   const jack_time_t sent = sent_time();
   queue_for_synth(sent, msg);
-  const Header h{sent, static_cast<uint32_t>(msg.size())};
-  if (jack_ringbuffer_write_space(to_jack_) < sizeof h + msg.size()) return;  // full: dropped whole
-  jack_ringbuffer_write(to_jack_, reinterpret_cast<const char*>(&h), sizeof h);
-  jack_ringbuffer_write(to_jack_, reinterpret_cast<const char*>(msg.data()), msg.size());
+  if (to_jack_) to_jack_->push(sent, msg);  // full: dropped whole
 }
 
 int JackMidiDevice::process(jack_nframes_t frames, void* arg) {
@@ -183,24 +184,8 @@ void JackMidiDevice::take_input(jack_nframes_t frames) {
 void JackMidiDevice::give_output(jack_nframes_t frames) {
   void* buf = jack_port_get_buffer(out_, frames);
   jack_midi_clear_buffer(buf);
-  const CycleClock clock = cycle_clock(client_, frames);
-  jack_nframes_t last = 0;
-  Header h;
-  while (jack_ringbuffer_peek(to_jack_, reinterpret_cast<char*>(&h), sizeof h) == sizeof h) {
-    if (jack_ringbuffer_read_space(to_jack_) < sizeof h + h.length) break;  // still being written
-    const int64_t due = due_frame(clock, h.sent_us);
-    if (due >= static_cast<int64_t>(frames)) break;  // the next period's
-    const jack_nframes_t at = std::max(last, static_cast<jack_nframes_t>(due));
-    jack_midi_data_t* dst = jack_midi_event_reserve(buf, at, h.length);
-    if (!dst && h.length <= jack_midi_max_event_size(buf)) break;  // period full: next one
-    jack_ringbuffer_read_advance(to_jack_, sizeof h);
-    if (dst) {
-      jack_ringbuffer_read(to_jack_, reinterpret_cast<char*>(dst), h.length);
-      last = at;
-    } else {
-      jack_ringbuffer_read_advance(to_jack_, h.length);  // larger than a period holds
-    }
-  }
+  MidiPortBuffer port(buf);
+  to_jack_->drain(cycle_clock(client_, frames), port);
 }
 
 void JackMidiDevice::on_shutdown(void* arg) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/jack_out_queue.h"
 #include "platform/midi_device.h"
 #include "platform/midi_framer.h"
 #include "platform/synth_schedule.h"
@@ -62,7 +63,7 @@ class JackMidiDevice : public MidiDevice {
   jack_client_t* client_ = nullptr;
   jack_port_t* in_ = nullptr;
   jack_port_t* out_ = nullptr;
-  jack_ringbuffer_t* to_jack_ = nullptr;
+  std::unique_ptr<OutQueue> to_jack_;
   jack_ringbuffer_t* from_jack_ = nullptr;
   std::atomic<bool> lost_{false};
   std::atomic<bool> reported_{false};
