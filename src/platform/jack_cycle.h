@@ -17,10 +17,10 @@ struct CycleClock {
 };
 
 // The frame in this period for a message sent at sent_us and due one
-// period later. A late message goes at frame 0; one due in the next period
-// gives frames or more (it waits). A stamp further ahead than that cannot
-// come from a sender and is not waited for: it goes at frame 0 too, so no
-// message is ever held more than a period beyond its time.
+// period later. A late message goes at frame 0; one due in a later period
+// gives frames or more (it waits). A stamp more than a second ahead of the
+// period cannot come from a sender: it goes at frame 0 too, so that no
+// message holds the ones behind it for longer than that.
 int64_t due_frame(const CycleClock& c, uint64_t sent_us);
 
 }  // namespace stepstaff::platform

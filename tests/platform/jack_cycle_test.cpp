@@ -32,21 +32,25 @@ TEST(JackCycle, EachMessageIsDueOnePeriodAfterItWasSent) {
     EXPECT_EQ(due_frame(kClock, kStart + c.sent_from_start_us), c.frame) << c.what;
 }
 
-// A stamp ahead of the server's clock (a frame clock extrapolated across
-// an xrun gave such stamps) is no reason to hold the queue: whatever stands
-// behind it would wait with it, for seconds or hours.
-TEST(JackCycle, NoStampHoldsAMessageBeyondTheNextPeriod) {
-  const int64_t ahead_us[] = {10'667, 20'000, 10'000'000, 3'600'000'000LL, INT64_MAX / 2};
-  for (int64_t a : ahead_us) EXPECT_EQ(due_frame(kClock, kStart + static_cast<uint64_t>(a)), 0) << a;
-  // And whatever the stamp, nothing waits more than one period.
-  for (uint64_t sent = kStart - 20'000; sent < kStart + 40'000; sent += 7)
-    ASSERT_LT(due_frame(kClock, sent), 2 * 256) << sent - kStart;
+// After an xrun the server's clock model runs behind the system clock for
+// a while: output waits with it. A stamp further ahead (libjack's frame
+// clock for other threads gave such) is no reason to hold the queue:
+// whatever stands behind it would wait with it, for minutes or hours.
+TEST(JackCycle, AMessageWaitsForALaggingServerButNotForAFaultyStamp) {
+  EXPECT_EQ(due_frame(kClock, kStart + 20'000), 256 + 960) << "20 ms behind: waits";
+  EXPECT_EQ(due_frame(kClock, kStart + 999'000), 256 + 47'955) << "just under a second: waits";
+  const int64_t faulty_us[] = {1'000'000, 10'000'000, 3'600'000'000LL, INT64_MAX / 2};
+  for (int64_t a : faulty_us) EXPECT_EQ(due_frame(kClock, kStart + static_cast<uint64_t>(a)), 0) << a;
+  // Whatever the stamp, nothing waits longer than a second.
+  for (uint64_t sent = kStart - 20'000; sent < kStart + 2'000'000; sent += 997)
+    ASSERT_LT(due_frame(kClock, sent), 256 + 48'100) << sent - kStart;
 }
 
 TEST(JackCycle, WithoutUsableTimingEverythingGoesAtOnce) {
   const CycleClock clocks[] = {
       {kStart, kStart, 256},          // no period
       {kStart, kStart - 5333, 256},   // the next period before this one
+      {kStart, kStart + 2'000'000, 256},  // a period of two seconds
       {kStart, kStart + 5333, 0},     // no frames
       {},                             // no timing at all
   };

@@ -66,11 +66,12 @@ TEST(JackOutQueue, EachMessageGoesOnePeriodLaterAtItsOwnFrameInOrder) {
   EXPECT_EQ(second.events[0].first, 0u);
 }
 
-// After an xrun libjack's idea of "now" for other threads can run far
-// ahead of the server's: a message stamped with it stood at the head of the
-// queue for as long as it was ahead, and every message behind it waited.
-TEST(JackOutQueue, AStampAheadOfTheServerHoldsNothingBehindIt) {
-  const uint64_t ahead_us[] = {3 * kPeriodUs, 1'000'000, 226'000'000, 12ULL * 3600 * 1'000'000};
+// libjack's frame clock for other threads, which the board once stamped
+// with, could run far ahead of the server's after an xrun: a message stamped
+// with it stood at the head of the queue for as long as it was ahead, and
+// every message behind it waited.
+TEST(JackOutQueue, AStampFarAheadOfTheServerHoldsNothingBehindIt) {
+  const uint64_t ahead_us[] = {2'000'000, 226'000'000, 12ULL * 3600 * 1'000'000};
   for (uint64_t ahead : ahead_us) {
     OutQueue q;
     push_note(q, kT0 + ahead, 50);
