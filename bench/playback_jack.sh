@@ -13,7 +13,7 @@
 # judges all three against the song.
 #
 #   bench/playback_jack.sh [--seconds N] [--quick] [--period P] [--no-realtime]
-#                          [--async] [--build DIR] [--no-save] [--keep DIR]
+#                          [--async] [--build DIR] [--bin PATH] [--no-save] [--keep DIR]
 #
 #   --seconds N    the song's length (default 300, five minutes)
 #   --quick        a 30-second song
@@ -21,13 +21,14 @@
 #   --no-realtime  run jackd without real-time threads (default -R)
 #   --async        leave out -S: the server then skips a client that is late
 #   --build DIR    the build holding stepstaff and bench/playback_jack/ (build/release)
+#   --bin PATH     another stepstaff binary to measure (one built before a change)
 #   --no-save      print the report only; by default it is also written to
 #                  bench/results/playback_jack-<UTC date>-<seconds>s.txt
 #   --keep DIR     keep the run's raw files (capture, schedule, logs) in DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=300 period=256 rt=1 async=0 build=build/release save=1 keep=""
+seconds=300 period=256 rt=1 async=0 build=build/release bin="" save=1 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift ;;
@@ -36,9 +37,10 @@ while [ $# -gt 0 ]; do
     --no-realtime) rt=0 ;;
     --async) async=1 ;;
     --build) build=$2; shift ;;
+    --bin) bin=$2; shift ;;
     --no-save) save=0 ;;
     --keep) keep=$2; shift ;;
-    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "playback_jack.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -53,7 +55,7 @@ if [ ! -x "$build/stepstaff" ] || [ ! -x "$clients/playback_capture" ] || [ ! -x
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" --target stepstaff playback_capture playback_reference -j 8 >/dev/null
 fi
-bin=$(realpath "$build/stepstaff")
+bin=$(realpath "${bin:-$build/stepstaff}")
 
 work=$(mktemp -d /tmp/playback_jack.XXXXXX)
 pids=()
@@ -106,7 +108,7 @@ mode=(--no-realtime)
 [ $async = 0 ] && mode+=(-S)
 jackd -n "$JACK_DEFAULT_SERVER" "${mode[@]}" -d dummy -r 48000 -p "$period" >"$work/jackd.log" 2>&1 &
 pids+=($!)
-jack_wait -w -t 10 >/dev/null || { echo "jackd did not start: $(tail -3 "$work/jackd.log")" >&2; exit 1; }
+jack_wait -w -t 10 >/dev/null 2>&1 || { echo "jackd did not start: $(tail -3 "$work/jackd.log")" >&2; exit 1; }
 
 # The ear, then the program (its output port named, its input on nothing:
 # the references' notes are not its keyboard), then the references.
@@ -168,7 +170,7 @@ stop "$jack_pid" TERM
 {
   echo "playback through JACK of the stepstaff binary and two reference players, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "host: $(nproc) CPUs, $(uname -sr), $(jackd --version 2>/dev/null | head -1)"
-  echo "server: jackd ${mode[*]} -d dummy -r 48000 -p $period; display: Xvfb; keys: xdotool into the window"
+  echo "program: $bin; server: jackd ${mode[*]} -d dummy -r 48000 -p $period; display: Xvfb; keys: xdotool"
   echo "song: bench/gen_song.py --notes $((seconds * 4)): 16 tracks, 480 ticks per quarter, 120 bpm, $seconds s"
   echo "load average before: $load, after: $load_after"
   $py - "$stat_before" "$stat_after" <<'EOF'

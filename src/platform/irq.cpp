@@ -2,8 +2,19 @@
 
 namespace stepstaff::platform {
 
-std::recursive_mutex& irq_mutex() {
-  static std::recursive_mutex m;
+IrqMutex::IrqMutex() {
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutexattr_setprotocol(&a, PTHREAD_PRIO_INHERIT);
+  pthread_mutex_init(&m_, &a);
+  pthread_mutexattr_destroy(&a);
+}
+
+IrqMutex::~IrqMutex() { pthread_mutex_destroy(&m_); }
+
+IrqMutex& irq_mutex() {
+  static IrqMutex m;
   return m;
 }
 

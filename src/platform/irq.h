@@ -18,11 +18,29 @@
 // - Set at start-up before any handler is installed, then only read: INS,
 //   Instrument and the port table.
 #pragma once
-#include <mutex>
+#include <pthread.h>
 
 namespace stepstaff::platform {
 
-std::recursive_mutex& irq_mutex();
+// A recursive mutex that lends its holder the priority of a real-time
+// thread waiting for it: the timer thread would otherwise wait for as long
+// as the main loop, holding the lock, is kept off the processor by a busy
+// machine.
+class IrqMutex {
+ public:
+  IrqMutex();
+  ~IrqMutex();
+  IrqMutex(const IrqMutex&) = delete;
+  IrqMutex& operator=(const IrqMutex&) = delete;
+  void lock() { pthread_mutex_lock(&m_); }
+  void unlock() { pthread_mutex_unlock(&m_); }
+  bool try_lock() { return pthread_mutex_trylock(&m_) == 0; }
+
+ private:
+  pthread_mutex_t m_;
+};
+
+IrqMutex& irq_mutex();
 
 class IrqGuard {
  public:
