@@ -136,12 +136,15 @@ def main():
                 dump = subprocess.Popen(["jack_midi_dump"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
                 procs.append(dump)
+                # jack_midi_dump's client is named midi-monitor.
                 for _ in range(100):
                     ports = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout
-                    if "midi_dump" in ports:
+                    if "midi-monitor:input" in ports:
                         break
                     time.sleep(0.1)
-                env["STEPSTAFF_MIDI_OUT"] = "midi_dump"
+                else:
+                    raise SystemExit("jack_midi_dump's port did not appear")
+                env["STEPSTAFF_MIDI_OUT"] = "midi-monitor:input"
         else:
             env["JACK_DEFAULT_SERVER"] = "stepstaff-idle-none-%d" % os.getpid()  # no server: no MIDI
         songs = os.path.join(work, "songs")
