@@ -38,13 +38,15 @@ class MidiPortBuffer : public PeriodPort {
   void* buf_;
 };
 
-// This period's timing; without it every waiting message is due at once.
+// This period's timing, read at the start of its callback.
 CycleClock cycle_clock(jack_client_t* client, jack_nframes_t frames) {
+  const jack_time_t now = jack_get_time();
   jack_nframes_t first = 0;
   jack_time_t start = 0, next = 0;
   float period = 0;
-  if (jack_get_cycle_times(client, &first, &start, &next, &period) != 0) return {};
-  return {start, next, frames};
+  if (jack_get_cycle_times(client, &first, &start, &next, &period) != 0)
+    return {jack_last_frame_time(client), 0, 0, frames};
+  return callback_clock(first, start, next, frames, now);
 }
 
 std::string open_failure(jack_status_t status) {
@@ -63,15 +65,16 @@ struct JackMidiDevice::Synth {
 };
 
 namespace {
-// The ring holds send times on the server's microsecond clock; they are
-// placed in the period as the MIDI port places them.
+// The ring holds due frames of the server's clock; they are placed in the
+// period as the MIDI port places them.
 class PeriodEvents : public SynthEvents {
  public:
-  PeriodEvents(SynthRing& ring, const CycleClock& clock) : ring_(ring), clock_(clock) {}
+  PeriodEvents(SynthRing& ring, const CycleClock& clock, uint32_t max_wait)
+      : ring_(ring), clock_(clock), max_wait_(max_wait) {}
   bool next_due(int64_t* due) override {
-    int64_t sent;
-    if (!ring_.next_due(&sent)) return false;
-    *due = due_frame(clock_, static_cast<uint64_t>(sent));
+    int64_t frame;
+    if (!ring_.next_due(&frame)) return false;
+    *due = place_in_period(static_cast<uint32_t>(frame), clock_, max_wait_);
     return true;
   }
   void play_next(SynthEngine& engine) override { ring_.play_next(engine); }
@@ -79,6 +82,7 @@ class PeriodEvents : public SynthEvents {
  private:
   SynthRing& ring_;
   CycleClock clock_;
+  uint32_t max_wait_;
 };
 }  // namespace
 
@@ -107,6 +111,8 @@ bool JackMidiDevice::open() {
   reported_ = false;
   stop_ = false;
   framer_.reset();
+  max_wait_ = jack_get_sample_rate(client_);  // a second
+  published_.store({jack_last_frame_time(client_), 0, 0, jack_get_buffer_size(client_)});
   jack_set_process_callback(client_, process, this);
   jack_on_shutdown(client_, on_shutdown, this);
   if (!in_ || !out_ || !to_jack_->ok() || !from_jack_ || jack_activate(client_) != 0) {
@@ -148,13 +154,15 @@ void JackMidiDevice::send(uint8_t byte) {
   }
   const std::span<const uint8_t> msg = framer_.push(byte);
   if (msg.empty()) return;
-  const jack_time_t sent = sent_time();
-  queue_for_synth(sent, msg);
-  if (to_jack_) to_jack_->push(sent, msg);  // full: dropped whole
+  const uint32_t due = due_frame();
+  queue_for_synth(due, msg);
+  if (to_jack_) to_jack_->push(due, msg);  // full: dropped whole
 }
 
 int JackMidiDevice::process(jack_nframes_t frames, void* arg) {
   auto* self = static_cast<JackMidiDevice*>(arg);
+  self->cycle_ = cycle_clock(self->client_, frames);
+  self->published_.store(self->cycle_);
   self->take_input(frames);
   self->give_output(frames);
   self->give_audio(frames);
@@ -185,7 +193,7 @@ void JackMidiDevice::give_output(jack_nframes_t frames) {
   void* buf = jack_port_get_buffer(out_, frames);
   jack_midi_clear_buffer(buf);
   MidiPortBuffer port(buf);
-  to_jack_->drain(cycle_clock(client_, frames), port);
+  to_jack_->drain(cycle_, max_wait_, port);
 }
 
 void JackMidiDevice::on_shutdown(void* arg) {
@@ -305,15 +313,16 @@ std::string JackMidiDevice::synth_description() const {
   return "JACK ports " + std::string(jack_port_name(s->left)) + " and " + jack_port_name(s->right);
 }
 
-jack_time_t JackMidiDevice::sent_time() {
+uint32_t JackMidiDevice::due_frame() {
   // The timer's own time for the message (its period's deadline), so that
-  // its wake-up lateness does not reach the port.
+  // its wake-up lateness does not reach the port, and one period on.
   const int64_t ago_us = std::max<int64_t>(0, (monotonic_ns() - event_stamp_ns()) / 1000);
-  return jack_get_time() - static_cast<jack_time_t>(ago_us);
+  const CycleClock c = published_.load();
+  return frame_at(c, jack_get_time() - static_cast<jack_time_t>(ago_us)) + c.frames;
 }
 
-void JackMidiDevice::queue_for_synth(jack_time_t sent, std::span<const uint8_t> msg) {
-  if (Synth* s = synth_.load()) s->ring.push(static_cast<int64_t>(sent), msg);
+void JackMidiDevice::queue_for_synth(uint32_t due, std::span<const uint8_t> msg) {
+  if (Synth* s = synth_.load()) s->ring.push(due, msg);
 }
 
 void JackMidiDevice::give_audio(jack_nframes_t frames) {
@@ -321,7 +330,7 @@ void JackMidiDevice::give_audio(jack_nframes_t frames) {
   if (!s) return;
   auto* left = static_cast<float*>(jack_port_get_buffer(s->left, frames));
   auto* right = static_cast<float*>(jack_port_get_buffer(s->right, frames));
-  PeriodEvents events(s->ring, cycle_clock(client_, frames));
+  PeriodEvents events(s->ring, cycle_, max_wait_);
   s->scheduler->render(events, 0, left, right, static_cast<int>(frames));
 }
 

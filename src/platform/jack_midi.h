@@ -1,6 +1,6 @@
 // The board on JACK: client "stepstaff" with ports "midi_in" and "midi_out".
-// Outgoing messages are stamped with the microsecond clock when they are
-// sent and written one period later, so the latency is one fixed period. Messages
+// Outgoing messages are stamped with the server's frame when they are sent
+// and written one period later, so the latency is one fixed period. Messages
 // cross to and from the process thread through lock-free rings; a reader
 // thread delivers incoming bytes. A server that stops makes the device lost:
 // reported once, later output discarded.
@@ -47,9 +47,9 @@ class JackMidiDevice : public MidiDevice {
  private:
   struct Synth;
   void give_audio(jack_nframes_t frames);
-  // When what is sent now is meant to happen, on the server's microsecond clock.
-  jack_time_t sent_time();
-  void queue_for_synth(jack_time_t sent, std::span<const uint8_t> msg);
+  // The frame at which what is sent now goes out.
+  uint32_t due_frame();
+  void queue_for_synth(uint32_t due, std::span<const uint8_t> msg);
   static int process(jack_nframes_t frames, void* self);
   static void on_shutdown(void* self);
   void take_input(jack_nframes_t frames);
@@ -64,6 +64,9 @@ class JackMidiDevice : public MidiDevice {
   jack_port_t* in_ = nullptr;
   jack_port_t* out_ = nullptr;
   std::unique_ptr<OutQueue> to_jack_;
+  PublishedCycle published_;  // the last period's timing, for the senders
+  CycleClock cycle_;          // this period's, for the process thread
+  uint32_t max_wait_ = 48000;
   jack_ringbuffer_t* from_jack_ = nullptr;
   std::atomic<bool> lost_{false};
   std::atomic<bool> reported_{false};

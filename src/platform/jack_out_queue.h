@@ -1,7 +1,7 @@
 // The board's outgoing messages on their way to the JACK process thread: a
 // lock-free ring between one sending thread and the process thread, each
-// message with the time it was sent. Each period takes the messages due in
-// it, in order, at their frames (jack_cycle.h), and leaves the rest.
+// message with the frame it is due at. Each period takes the messages due
+// in it, in order, at their frames (jack_cycle.h), and leaves the rest.
 #pragma once
 #include <jack/ringbuffer.h>
 
@@ -33,11 +33,11 @@ class OutQueue {
 
   bool ok() const { return ring_ != nullptr; }
   // False (the message dropped whole) when the ring is full.
-  bool push(uint64_t sent_us, std::span<const uint8_t> msg);
-  // Writes the messages due in this period into port; a message later
-  // than every frame of it goes at its start, one too long for any period
-  // is dropped.
-  void drain(const CycleClock& clock, PeriodPort& port);
+  bool push(uint32_t due_frame, std::span<const uint8_t> msg);
+  // Writes the messages due in period c into port; a late message goes at
+  // its start, one too long for any period is dropped. No message waits
+  // for more than max_wait frames.
+  void drain(const CycleClock& c, uint32_t max_wait, PeriodPort& port);
 
  private:
   jack_ringbuffer_t* ring_;

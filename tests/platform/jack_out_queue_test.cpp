@@ -12,11 +12,13 @@ using namespace platform;
 namespace {
 
 constexpr uint32_t kFrames = 256;
-constexpr uint64_t kPeriodUs = 5333;
-constexpr uint64_t kT0 = 7'000'000'000;
+constexpr uint32_t kSecond = 48'000;  // the longest a message waits, in frames
+constexpr uint32_t kF0 = 0xFFFFF000u;  // the frame clock wraps during the tests
 
-// Period n of a steady server: its first frame is n * kFrames.
-CycleClock period(int n) { return {kT0 + n * kPeriodUs, kT0 + (n + 1) * kPeriodUs, kFrames}; }
+// Period n of a steady server.
+CycleClock period(int n) {
+  return {kF0 + n * kFrames, 7'000'000'000 + n * 5333ULL, 7'000'000'000 + (n + 1) * 5333ULL, kFrames};
+}
 
 // A period's buffer that keeps what is written, with room for `room` bytes.
 class FakePort : public PeriodPort {
@@ -35,9 +37,10 @@ class FakePort : public PeriodPort {
   size_t room_;
 };
 
-void push_note(OutQueue& q, uint64_t sent_us, uint8_t note) {
+// A note due at frame `from_f0` of the frame clock from kF0.
+void push_note(OutQueue& q, int64_t from_f0, uint8_t note) {
   const uint8_t msg[3] = {0x90, note, 0x40};
-  ASSERT_TRUE(q.push(sent_us, msg));
+  ASSERT_TRUE(q.push(kF0 + static_cast<uint32_t>(from_f0), msg));
 }
 
 std::vector<uint8_t> notes_of(const FakePort& p) {
@@ -49,21 +52,21 @@ std::vector<uint8_t> notes_of(const FakePort& p) {
 TEST(JackOutQueue, EachMessageGoesOnePeriodLaterAtItsOwnFrameInOrder) {
   OutQueue q;
   ASSERT_TRUE(q.ok());
-  push_note(q, kT0 + 0, 60);            // as period 0 began: frame 0 of period 1
-  push_note(q, kT0 + 2667, 61);         // mid-way: frame 128
-  push_note(q, kT0 + 2667, 62);         // the same frame, after it
-  push_note(q, kT0 + kPeriodUs + 10, 63);  // period 2's
+  push_note(q, 256, 60);  // frame 0 of period 1
+  push_note(q, 384, 61);  // frame 128
+  push_note(q, 384, 62);  // the same frame, after it
+  push_note(q, 514, 63);  // period 2's
   FakePort first;
-  q.drain(period(1), first);
+  q.drain(period(1), kSecond, first);
   ASSERT_EQ(first.events.size(), 3u);
   EXPECT_EQ(first.events[0].first, 0u);
   EXPECT_EQ(first.events[1].first, 128u);
   EXPECT_EQ(first.events[2].first, 128u);
   EXPECT_EQ(notes_of(first), (std::vector<uint8_t>{60, 61, 62}));
   FakePort second;
-  q.drain(period(2), second);
+  q.drain(period(2), kSecond, second);
   EXPECT_EQ(notes_of(second), (std::vector<uint8_t>{63}));
-  EXPECT_EQ(second.events[0].first, 0u);
+  EXPECT_EQ(second.events[0].first, 2u);
 }
 
 // libjack's frame clock for other threads, which the board once stamped
@@ -71,33 +74,33 @@ TEST(JackOutQueue, EachMessageGoesOnePeriodLaterAtItsOwnFrameInOrder) {
 // with it stood at the head of the queue for as long as it was ahead, and
 // every message behind it waited.
 TEST(JackOutQueue, AStampFarAheadOfTheServerHoldsNothingBehindIt) {
-  const uint64_t ahead_us[] = {2'000'000, 226'000'000, 12ULL * 3600 * 1'000'000};
-  for (uint64_t ahead : ahead_us) {
+  const int64_t ahead[] = {2 * 48'000, 226 * 48'000, 0x7FFFFFFF};  // frames past period 1's start
+  for (int64_t a : ahead) {
     OutQueue q;
-    push_note(q, kT0 + ahead, 50);
-    push_note(q, kT0 + 1000, 51);
-    push_note(q, kT0 + 2000, 52);
+    push_note(q, 256 + a, 50);
+    push_note(q, 300, 51);
+    push_note(q, 400, 52);
     FakePort p;
-    q.drain(period(1), p);
-    EXPECT_EQ(notes_of(p), (std::vector<uint8_t>{50, 51, 52})) << "stamped " << ahead << " us ahead";
+    q.drain(period(1), kSecond, p);
+    EXPECT_EQ(notes_of(p), (std::vector<uint8_t>{50, 51, 52})) << "stamped " << a << " frames ahead";
   }
 }
 
 TEST(JackOutQueue, LateMessagesGoAtThePeriodsStartAndAFullPeriodLeavesTheRest) {
   OutQueue q;
-  push_note(q, kT0 - 3 * kPeriodUs, 40);  // late
-  push_note(q, kT0 - 2 * kPeriodUs, 41);  // late
-  push_note(q, kT0 + 100, 42);
+  push_note(q, -500, 40);  // late
+  push_note(q, 0, 41);     // late
+  push_note(q, 260, 42);
   const std::vector<uint8_t> too_long(2000, 0xF0);
-  ASSERT_TRUE(q.push(kT0 + 200, too_long));  // more than a period holds: dropped
-  push_note(q, kT0 + 300, 43);
+  ASSERT_TRUE(q.push(kF0 + 270, too_long));  // more than a period holds: dropped
+  push_note(q, 280, 43);
   FakePort small(6);  // two notes' room
-  q.drain(period(1), small);
+  q.drain(period(1), kSecond, small);
   EXPECT_EQ(notes_of(small), (std::vector<uint8_t>{40, 41}));
   EXPECT_EQ(small.events[0].first, 0u);
   EXPECT_EQ(small.events[1].first, 0u);
   FakePort next;
-  q.drain(period(2), next);  // now late too
+  q.drain(period(2), kSecond, next);  // now late too
   EXPECT_EQ(notes_of(next), (std::vector<uint8_t>{42, 43}));
 }
 
