@@ -4,6 +4,8 @@
 
 #include "editor/main_loop.h"
 #include "editor/startup.h"
+#include "editor/edit_names.h"
+#include "editor/undo_keys.h"
 #include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
@@ -26,6 +28,7 @@
 #include "score/track_dialogs.h"
 #include "score/view.h"
 #include "screen/text_rows.h"
+#include "song/edit_history.h"
 #include "song/track.h"
 #include "tools/event_list.h"
 #include "tools/marks.h"
@@ -164,6 +167,8 @@ const KeyCommand kCtrlTable[] = {
     {sc::kX, control_dialog<text_write>, false, "X:teXt"},
     {sc::kR, repeat_end_key, false, "R:Repeat"},
     {sc::kS, repeat_start_key, false, "S:repeat Start"},
+    {sc::kZ, run<undo_key>, false, "Z:undo"},
+    {sc::kY, run<redo_key>, false, "Y:redo"},
     {sc::kKp9, reset_board},
 };
 
@@ -206,6 +211,7 @@ bool dispatch_key(const KeyTable& table, uint8_t key) {
     show_open_chord();
     return false;
   }
+  history_mark(edit_name(table, key));
   c->run(key);
   return true;
 }

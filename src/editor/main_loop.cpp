@@ -26,6 +26,7 @@
 #include "score/view.h"
 #include "screen/mouse_driver.h"
 #include "screen/window.h"
+#include "song/edit_history.h"
 #include "song/song_info.h"
 #include "song/track.h"
 #include "tools/event_list.h"
@@ -107,9 +108,11 @@ void midi_keyboard(uint16_t event) {
   } else if (AUTOPLAYF.load() != 0) {
     // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
+    history_mark("rest entry");
     enter_rest();
     find_new = 1;
   } else if (code < 0x80) {
+    history_mark("note entry");
     note_press(code, Loop.level);
     find_new = 1;
   }
@@ -286,6 +289,7 @@ void loop_pass() {
   bool midi_waits = midi_waiting();
   keyboard_part(midi_waits, input_before);
   follow_playback();
+  history_settle();
   list_refresh();
   show_bar_and_tempo();
   midi_loss_report();

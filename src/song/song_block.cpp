@@ -184,6 +184,27 @@ bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n) {
   return true;
 }
 
+bool replace_bytes(uint8_t* pos, long old_n, const uint8_t* bytes, long new_n) {
+  if (!CURD_TOP || pos < CURD_TOP || old_n < 0 || new_n < 0) return false;
+  platform::IrqGuard lock;
+  uint8_t* fe = song_end();
+  uint8_t* end = fe + 1;
+  if (pos > fe || old_n > fe - pos) return false;
+  if ((end - CURD_TOP) - old_n + new_n > Buffer_size) return false;
+  std::memmove(pos + new_n, pos + old_n, end - (pos + old_n));
+  if (new_n > 0) std::memcpy(pos, bytes, new_n);
+  if (old_n > 0) {
+    marker_after_closing(S_marker, pos, old_n);
+    marker_after_closing(E_marker, pos, old_n);
+    call_fixers(pos, -old_n);
+  }
+  if (new_n > 0) {
+    markers_after_opening(pos, new_n);
+    call_fixers(pos, new_n);
+  }
+  return true;
+}
+
 bool write_data(uint8_t* curd, uint8_t data) { return insert_bytes(curd, &data, 1); }
 
 bool insert_set_up_records(const uint8_t* bytes, long n) {

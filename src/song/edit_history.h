@@ -1,0 +1,47 @@
+// The edit history behind undo and redo. It keeps a shadow of the song as it
+// stood after the last step; when a command ends, what differs from the
+// shadow (one stretch of whole records, the widths, the song's settings, the
+// set-up records, the marks) becomes one step, whatever number of records
+// the command touched. Every command is covered without knowing it: the main
+// loop only says where commands begin and end, and what they are called.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+namespace stepstaff {
+
+// The bound: the oldest steps go when either is passed.
+constexpr size_t kHistorySteps = 1000;
+constexpr size_t kHistoryBytes = size_t{64} << 20;
+
+// State above the song store that belongs to a step: the numbered marks
+// and the marked area's track, lent as numbers (offsets into the block).
+// Unset, no such state is kept.
+extern void (*Marks_to_history)(std::vector<long>& out);
+extern void (*Marks_from_history)(const std::vector<long>& in);
+// True while a command goes on over several passes (a chord whose keys are
+// still down): its step waits for it, and other names do not take over.
+extern bool (*Edit_under_way)();
+
+// No steps; the song as it is now is where new steps start. Also after a
+// new song block (every pointer into the old one is void).
+void history_clear();
+// A command named name begins: a change made since the last step becomes a
+// step of its own first. Null keeps the name a command gave itself.
+void history_mark(const char* name);
+// The command under way is called name (a menu's entry names its own step).
+void history_name(const char* name);
+// The end of a command: a change becomes a step.
+void history_settle();
+
+// Takes the last step back (redo: does the next one again), cursor, page
+// and marked area included; the step's name, or null when there is none.
+// The play pointers follow the song as after any edit.
+const char* history_undo();
+const char* history_redo();
+
+size_t history_undo_steps();
+size_t history_redo_steps();
+size_t history_bytes();  // what the steps hold
+
+}  // namespace stepstaff
