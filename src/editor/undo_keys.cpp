@@ -18,9 +18,8 @@ namespace stepstaff {
 
 namespace {
 
-// Marks as (offset, number) pairs after the marked area's track.
+// Marks as (offset, number) pairs.
 void marks_to_history(std::vector<long>& out) {
-  out.push_back(Marker_ch);
   for (int i = 0; i < mark_count(); ++i) {
     out.push_back(static_cast<long>(Marker_table[i].position - CURD_TOP));
     out.push_back(Marker_table[i].number);
@@ -28,11 +27,9 @@ void marks_to_history(std::vector<long>& out) {
 }
 
 void marks_from_history(const std::vector<long>& in) {
-  if (in.empty()) return;
-  Marker_ch = static_cast<int16_t>(in[0]);
   MARKER marks[kMarkSlots];
   int n = 0;
-  for (size_t i = 1; i + 1 < in.size() && n < kMarkSlots - 1; i += 2)
+  for (size_t i = 0; i + 1 < in.size() && n < kMarkSlots - 1; i += 2)
     marks[n++] = MARKER{CURD_TOP + in[i], static_cast<int16_t>(in[i + 1])};
   put_marks(marks, n);
 }
@@ -45,7 +42,6 @@ const bool kHistoryHooked = (Marks_to_history = marks_to_history,
 void show_step(const char* what, const char* name, int division, int code) {
   if (Division != division) division_changed();
   if (Code != code) key_signature_changed();
-  Width = page_width();
   if (Tonty < Top || Tonty - Top >= static_cast<uint32_t>(Width)) Top = Tonty / Width * Width;
   page_list(Top, Disp_ch);
   cursol(static_cast<int>(Tonty - Top), 1);

@@ -14,8 +14,8 @@ namespace stepstaff {
 constexpr size_t kHistorySteps = 1000;
 constexpr size_t kHistoryBytes = size_t{64} << 20;
 
-// State above the song store that belongs to a step: the numbered marks
-// and the marked area's track, lent as numbers (offsets into the block).
+// State above the song store that belongs to a step: the numbered marks,
+// lent as numbers (offsets into the block).
 // Unset, no such state is kept.
 extern void (*Marks_to_history)(std::vector<long>& out);
 extern void (*Marks_from_history)(const std::vector<long>& in);

@@ -21,6 +21,7 @@ struct SongCursor {
   long e_marker = 0;
   uint32_t top = 0;  // the page's left edge
   int disp_ch = 0;   // the first track on the page
+  int marker_ch = 0; // the track the marked area was set in
 
   bool operator==(const SongCursor&) const = default;
 
