@@ -202,11 +202,15 @@ bool ready() {
 }  // namespace
 
 void history_clear() {
+  history_forget();
+  if (CURD_TOP) take_song();
+}
+
+void history_forget() {
   Steps.clear();
   Done = Bytes = 0;
   Pending_name = kUnnamed;
-  if (CURD_TOP) take_song();
-  else S = Shadow{};
+  S = Shadow{};
 }
 
 void history_mark(const char* name) {

@@ -23,9 +23,11 @@ extern void (*Marks_from_history)(const std::vector<long>& in);
 // still down): its step waits for it, and other names do not take over.
 extern bool (*Edit_under_way)();
 
-// No steps; the song as it is now is where new steps start. Also after a
-// new song block (every pointer into the old one is void).
+// No steps; the song as it is now is where new steps start.
 void history_clear();
+// No steps, and the song is taken when the next command begins: the block
+// is new or gone (every offset into the old one is void).
+void history_forget();
 // A command named name begins: a change made since the last step becomes a
 // step of its own first. Null keeps the name a command gave itself.
 void history_mark(const char* name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/irq.h"
+#include "song/edit_history.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -63,11 +64,13 @@ bool init_song_block(long size) {
     CURD_TOP = Block.get();
     Buffer_size = size;
   }
+  history_forget();
   init_buffer();
   return true;
 }
 
 void free_song_block() {
+  history_forget();
   platform::IrqGuard lock;
   Block.reset();
   CURD_TOP = Curd = S_marker = E_marker = nullptr;
