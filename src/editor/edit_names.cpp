@@ -22,6 +22,7 @@ const EditName kNames[] = {
     {&Plain_keys, sc::kDel, "delete"},
     {&Plain_keys, sc::kIns, "insert"},
     {&Plain_keys, sc::kSpace, "re-length"},
+    {&Plain_keys, sc::kF2, "save"},  // the first save puts the tempo, key and meter in
     {&Plain_keys, sc::kF3, "rename"},
     {&Plain_keys, sc::kF5, "sub command"},
     {&Plain_keys, sc::kF9, "recording"},

@@ -55,7 +55,7 @@ constexpr int kCommands = 3000;
 constexpr int kSaveEvery = 40;
 // Fewer than the history's bound of steps, so that undo reaches the start.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kUndoCommands = 150;
+constexpr int kUndoCommands = 300;
 #else
 constexpr int kUndoCommands = 600;
 #endif
@@ -542,6 +542,7 @@ class EntryRun : public EditorTest {
     if (auto r = area_and_marks_on_records(); !r) return r;
     if (auto r = page_is_as_drawn_afresh(); !r) return r;
     if (!playing_) return ::testing::AssertionSuccess();
+    if (AUTOPLAYF.load() == 0) auto_play(1);  // the song ended: it plays again
     sim().advance_ms(3);
     return play_pointers_on_records();
   }
