@@ -83,7 +83,10 @@ SongSettings song_part(const SongSettings& s, const SongSettings& live) {
 void take_song() {
   S.top = CURD_TOP;
   S.block_size = Buffer_size;
-  S.block.assign(CURD_TOP, CURD_TOP + used_bytes());
+  {
+    platform::IrqGuard lock;
+    S.block.assign(CURD_TOP, CURD_TOP + used_bytes());
+  }
   std::memcpy(S.widths, Data_width, sizeof S.widths);
   S.settings = Song_settings;
   S.setup = Setup_records;
@@ -125,9 +128,17 @@ void commit(const char* name) {
     return;
   }
   BlockChange change;
-  const BlockView was{S.block.data(), static_cast<long>(S.block.size()), S.widths};
-  const BlockView now{CURD_TOP, used_bytes(), Data_width};
-  const bool block = block_change(was, now, change);
+  std::vector<uint8_t> changed;
+  bool block;
+  {
+    // The tick counts repeats down in the block itself: it is read under
+    // the lock.
+    platform::IrqGuard lock;
+    const BlockView was{S.block.data(), static_cast<long>(S.block.size()), S.widths};
+    const BlockView now{CURD_TOP, used_bytes(), Data_width};
+    block = block_change(was, now, change);
+    if (block) changed.assign(CURD_TOP + change.pos, CURD_TOP + change.now_end);
+  }
   SongSettings settings = song_part(Song_settings, S.settings);
   const bool settings_changed = !(settings == S.settings);
   std::vector<long> marks = marks_now();
@@ -139,7 +150,7 @@ void commit(const char* name) {
   Step step{name ? name : kUnnamed, change.pos, {}, {}};
   if (block) {
     step.before.bytes.assign(S.block.begin() + change.pos, S.block.begin() + change.was_end);
-    step.after.bytes.assign(CURD_TOP + change.pos, CURD_TOP + change.now_end);
+    step.after.bytes = std::move(changed);
     splice_shadow(change.pos, change.was_end - change.pos, step.after.bytes);
   }
   std::memcpy(step.before.widths, S.widths, sizeof S.widths);
