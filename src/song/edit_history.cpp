@@ -180,12 +180,17 @@ void put_settings(const SongSettings& s) {
   Song_settings = song_part(s, Song_settings);
 }
 
-// Turns the song from the side `from` into the side `to` of step.
-void apply(const Step& step, const Side& from, const Side& to) {
+// Turns the song from the side `from` into the side `to` of step. False,
+// with the song unchanged, when the block cannot take it (then the steps
+// do not fit the song, and are dropped).
+bool apply(const Step& step, const Side& from, const Side& to) {
   {
     platform::IrqGuard lock;
-    replace_bytes(CURD_TOP + step.pos, static_cast<long>(from.bytes.size()), to.bytes.data(),
-                  static_cast<long>(to.bytes.size()));
+    if (!replace_bytes(CURD_TOP + step.pos, static_cast<long>(from.bytes.size()), to.bytes.data(),
+                       static_cast<long>(to.bytes.size()))) {
+      history_forget();
+      return false;
+    }
     std::memcpy(Data_width, to.widths, sizeof Data_width);
   }
   splice_shadow(step.pos, static_cast<long>(from.bytes.size()), to.bytes);
@@ -199,6 +204,7 @@ void apply(const Step& step, const Side& from, const Side& to) {
   if (Marks_from_history) Marks_from_history(to.marks);
   to.cursor.put();
   S.cursor = to.cursor;
+  return true;
 }
 
 // Steps are applied to the song they were taken from: what changed since
@@ -243,15 +249,15 @@ void history_settle() {
 const char* history_undo() {
   if (!ready() || Done == 0) return nullptr;
   const Step& step = Steps[--Done];
-  apply(step, step.after, step.before);
-  return step.name;
+  const char* name = step.name;
+  return apply(step, step.after, step.before) ? name : nullptr;
 }
 
 const char* history_redo() {
   if (!ready() || Done == Steps.size()) return nullptr;
   const Step& step = Steps[Done++];
-  apply(step, step.before, step.after);
-  return step.name;
+  const char* name = step.name;
+  return apply(step, step.before, step.after) ? name : nullptr;
 }
 
 size_t history_undo_steps() { return Done; }

@@ -798,7 +798,19 @@ class PlayingUndoRun : public RecordingEntryRun {
 
 TEST_F(PlayingUndoRun, IntoAFullTrack) { full_track_runs(*this, {25u}); }
 
-TEST_F(PlayingUndoRun, IntoAFullSongBlock) { full_block_runs(*this, {26u}); }
+// Three tracks of notes that play for minutes, the edits among them.
+TEST_F(PlayingUndoRun, AmongThreeTracksOfNotes) {
+  new_song(kDefaultSongBlock);
+  init_mark();
+  for (int ch = 0; ch < 3; ++ch) {
+    Bytes notes;
+    for (int i = 0; i < 600; ++i)
+      notes.insert(notes.end(), {static_cast<uint8_t>(48 + ch * 7 + i % 5), 100, 16, 24});
+    append(ch, notes);
+  }
+  cursor_at(1, 0);
+  run(26u);
+}
 
 }  // namespace
 }  // namespace stepstaff::test
