@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,64 @@ TEST(BlockChange, IsOneStretchOfWholeRecordsThatMakesTheOtherBlock) {
     made.insert(made.end(), now.bytes.begin() + change.pos, now.bytes.begin() + change.now_end);
     made.insert(made.end(), was.bytes.begin() + change.was_end, was.bytes.end());
     EXPECT_EQ(hex(made), hex(now.bytes));
+  }
+}
+
+// Records of every layout, picked at random: their bytes often repeat the
+// neighbours' (the same gate, step or data), which is where an equal tail
+// could end inside a record.
+Bytes random_record(std::mt19937& rng) {
+  const uint8_t small = static_cast<uint8_t>(rng() % 4);
+  switch (rng() % 7) {
+    case 0: return note(static_cast<uint8_t>(60 + small), 100, static_cast<uint16_t>(16 + 128 * (rng() % 2)), 24);
+    case 1: return note(60, 100, 16, small * 100);
+    case 2: return rest(24 + small * 200);
+    case 3: return ctrl(0xB0, 7, small, 0);
+    case 4: return Bytes{0xF4, small, small, 0};
+    case 5: return meta(0x01, Bytes(small + 1u, 0x18), small);
+    default: return excl(Bytes(small + 2u, 0x10), 24);
+  }
+}
+
+TEST(BlockChange, RandomEditsOfRandomTracksGiveRecordStartsThatRebuildTheBlock) {
+  std::mt19937 rng(7);
+  for (int run = 0; run < 2000; ++run) {
+    std::vector<std::vector<Bytes>> tracks(3);
+    for (auto& t : tracks)
+      for (int i = 0, n = static_cast<int>(rng() % 6); i < n; ++i) t.push_back(random_record(rng));
+    auto flat = [](const std::vector<std::vector<Bytes>>& ts) {
+      std::vector<Bytes> out;
+      for (const auto& t : ts) {
+        Bytes b;
+        for (const Bytes& r : t) b.insert(b.end(), r.begin(), r.end());
+        out.push_back(b);
+      }
+      return out;
+    };
+    const std::vector<Bytes> was_tracks = flat(tracks);
+    for (int e = 0, n = 1 + static_cast<int>(rng() % 3); e < n; ++e) {
+      auto& t = tracks[rng() % 3];
+      const size_t at = t.empty() ? 0 : rng() % (t.size() + 1);
+      switch (rng() % 3) {
+        case 0: t.insert(t.begin() + static_cast<long>(at), random_record(rng)); break;
+        case 1: if (at < t.size()) t.erase(t.begin() + static_cast<long>(at)); break;
+        default: if (at < t.size()) t[at] = random_record(rng); break;
+      }
+    }
+    Block was(was_tracks), now(flat(tracks));
+    const Bytes was_bytes = was.bytes;
+    BlockChange change;
+    if (!block_change(was.view(), now.view(), change)) {
+      EXPECT_EQ(was.bytes, now.bytes) << "run " << run;
+      continue;
+    }
+    SCOPED_TRACE("run " + std::to_string(run) + ": " + hex(was_bytes) + " -> " + hex(now.bytes));
+    ASSERT_TRUE(record_start(was, change.pos) && record_start(was, change.was_end));
+    ASSERT_TRUE(record_start(now, change.pos) && record_start(now, change.now_end));
+    Bytes made(was.bytes.begin(), was.bytes.begin() + change.pos);
+    made.insert(made.end(), now.bytes.begin() + change.pos, now.bytes.begin() + change.now_end);
+    made.insert(made.end(), was.bytes.begin() + change.was_end, was.bytes.end());
+    ASSERT_EQ(hex(made), hex(now.bytes));
   }
 }
 
