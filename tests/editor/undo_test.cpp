@@ -69,6 +69,9 @@ const EditCase kEdits[] = {
      "copy area"},
     {"a rename", "", "key f3\nwait 200\ntype tune\\r\n", "rename"},
     {"a mark", "", "key grph+m\n", "mark"},
+    {"a track muted", "", "key grph+t\nwait 300\nkey down\nkey space\nkey esc\nwait 300\n", "track channel"},
+    {"a track's channel moved", "", "key f5\nwait 300\nkey down\nkey down\nkey enter\nwait 300\nkey down\nkey right\n"
+     "key esc\nwait 300\n", "track channel"},
 };
 
 TEST_F(UndoTest, EachEditIsOneStepUndoneAndRedoneWithItsName) {
@@ -112,6 +115,16 @@ TEST_F(UndoTest, WithNothingToUndoOrRedoNothingHappens) {
   const SongSnapshot edited = SongSnapshot::capture();
   run_script("key ctrl+y\n");
   EXPECT_EQ(SongSnapshot::capture(), edited);
+}
+
+// CTRL commands run once a press: a held CTRL+Z takes one step back.
+TEST_F(UndoTest, AHeldCtrlZUndoesOneStep) {
+  run_script("key bs\nkey bs\nkey bs\n");
+  ASSERT_EQ(history_undo_steps(), 3u);
+  run_script("down ctrl\nwait 100\ndown z\nwait 2000\nup z\nup ctrl\n");
+  EXPECT_EQ(history_undo_steps(), 2u);
+  run_script("down ctrl\nwait 100\ndown y\nwait 2000\nup y\nup ctrl\n");
+  EXPECT_EQ(history_undo_steps(), 3u);
 }
 
 TEST_F(UndoTest, UndoWaitsForAnOpenChord) {
