@@ -118,58 +118,71 @@ void splice_shadow(long pos, long old_n, const std::vector<uint8_t>& bytes) {
   S.block.insert(S.block.begin() + pos, bytes.begin(), bytes.end());
 }
 
-// A change since the shadow becomes a step named name.
+// The song as it is now, as one side of a step; the stretch is filled in
+// by the caller.
+Side side_now(const SongSettings& settings, std::vector<long> marks) {
+  Side side;
+  std::memcpy(side.widths, Data_width, sizeof side.widths);
+  side.settings = settings;
+  side.setup = Setup_records;
+  side.marks = std::move(marks);
+  side.cursor = SongCursor::now();
+  return side;
+}
+
+// The shadow's side of a step: what the song was.
+Side side_was() {
+  Side side;
+  std::memcpy(side.widths, S.widths, sizeof side.widths);
+  side.settings = S.settings;
+  side.setup = S.setup;
+  side.marks = S.marks;
+  side.cursor = S.cursor;
+  return side;
+}
+
+// Where the block differs from the shadow, and the block's changed bytes.
+// The tick counts repeats down in the block itself: it is read under the
+// lock.
+bool block_differs(BlockChange& change, std::vector<uint8_t>& changed) {
+  platform::IrqGuard lock;
+  const BlockView was{S.block.data(), static_cast<long>(S.block.size()), S.widths};
+  const BlockView now{CURD_TOP, used_bytes(), Data_width};
+  if (!block_change(was, now, change)) return false;
+  changed.assign(CURD_TOP + change.pos, CURD_TOP + change.now_end);
+  return true;
+}
+
+// A change since the shadow becomes a step named name, and the shadow
+// follows the song.
 void commit(const char* name) {
   if (!CURD_TOP) return;
   if (S.top != CURD_TOP || S.block_size != Buffer_size) {
-    Steps.clear();
-    Done = Bytes = 0;
-    take_song();
+    history_clear();
     return;
   }
   BlockChange change;
   std::vector<uint8_t> changed;
-  bool block;
-  {
-    // The tick counts repeats down in the block itself: it is read under
-    // the lock.
-    platform::IrqGuard lock;
-    const BlockView was{S.block.data(), static_cast<long>(S.block.size()), S.widths};
-    const BlockView now{CURD_TOP, used_bytes(), Data_width};
-    block = block_change(was, now, change);
-    if (block) changed.assign(CURD_TOP + change.pos, CURD_TOP + change.now_end);
-  }
-  SongSettings settings = song_part(Song_settings, S.settings);
+  const bool block = block_differs(change, changed);
+  const SongSettings settings = song_part(Song_settings, S.settings);
   const bool settings_changed = !(settings == S.settings);
-  std::vector<long> marks = marks_now();
-  const SongCursor cursor = SongCursor::now();
-  if (!block && !settings_changed && Setup_records == S.setup && marks == S.marks) {
-    S.cursor = cursor;
+  Side after = side_now(settings, marks_now());
+  if (!block && !settings_changed && after.setup == S.setup && after.marks == S.marks) {
+    S.cursor = after.cursor;
     return;
   }
-  Step step{name ? name : kUnnamed, change.pos, {}, {}};
+  Step step{name ? name : kUnnamed, change.pos, side_was(), std::move(after)};
+  if (!settings_changed) step.before.settings = step.after.settings = std::nullopt;
   if (block) {
     step.before.bytes.assign(S.block.begin() + change.pos, S.block.begin() + change.was_end);
     step.after.bytes = std::move(changed);
     splice_shadow(change.pos, change.was_end - change.pos, step.after.bytes);
   }
-  std::memcpy(step.before.widths, S.widths, sizeof S.widths);
-  std::memcpy(step.after.widths, Data_width, sizeof S.widths);
-  if (settings_changed) {
-    step.before.settings = S.settings;
-    step.after.settings = settings;
-  }
-  step.before.setup = S.setup;
-  step.after.setup = Setup_records;
-  step.before.marks = S.marks;
-  step.after.marks = marks;
-  step.before.cursor = S.cursor;
-  step.after.cursor = cursor;
-  std::memcpy(S.widths, Data_width, sizeof S.widths);
+  std::memcpy(S.widths, step.after.widths, sizeof S.widths);
   S.settings = settings;
-  S.setup = Setup_records;
-  S.marks = std::move(marks);
-  S.cursor = cursor;
+  S.setup = step.after.setup;
+  S.marks = step.after.marks;
+  S.cursor = step.after.cursor;
   keep(std::move(step));
 }
 
