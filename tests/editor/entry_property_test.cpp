@@ -222,8 +222,32 @@ class EntryRun : public EditorTest {
       case 34: return typed_value();
       case 35: return insert_and_name();
       case 36: return mouse_click();
+      case 37: return song_setting();
+      case 38: return track_channels();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // f10: the key, the time signature or the division a step up or down.
+  std::string song_setting() {
+    static const char* const kLines[] = {"key", "time signature", "division"};
+    const int line = 5 + static_cast<int>(rng_() % 3);
+    const bool up = rng_() % 2;
+    std::string keys = "wait 20\n";
+    for (int i = 0; i < line; ++i) keys += "key down\n";
+    script(keys + (up ? "key right\n" : "key left\n") + "key esc\n");
+    key(Plain_keys, sc::kF10);
+    return std::string("setting ") + kLines[line - 5] + (up ? " up" : " down");
+  }
+
+  // GRPH+T: a track muted or given back, or its channel moved.
+  std::string track_channels() {
+    std::string keys = "wait 20\n";
+    for (int i = 0, n = static_cast<int>(rng_() % 4); i <= n; ++i) keys += "key down\n";
+    const char* change = rng_() % 2 ? "space" : (rng_() % 2 ? "right" : "left");
+    script(keys + "key " + change + "\nkey esc\n");
+    key(Grph_keys, sc::kT);
+    return std::string("track channel ") + change;
   }
 
   // A hover over the current track's staff and a left click there: a note
@@ -519,6 +543,11 @@ class EntryRun : public EditorTest {
       ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
       if (round_trip_ && i % kSaveEvery == kSaveEvery - 1) {
+        // The first save puts the set-up records into the song: a step too.
+        if (befores) {
+          history_settle();
+          befores->push_back({history_undo_steps(), kept_song(), kept_marks(), false, Width, "save"});
+        }
         ASSERT_TRUE(save_loads_back(first_save));
         first_save = false;
       }
@@ -753,15 +782,16 @@ TEST_F(EntryRun, WithTheEventListIntoAFullSongBlock) {
   full_block_runs(*this, {3u, 4u});
 }
 
+// Picks 37 and 38, the settings and the track channels, are undo runs' own.
 TEST_F(EntryRun, UndoAndRedoOfEveryKindOfEditIntoAFullTrack) {
   undo_ = true;
-  commands_ = 36;
+  commands_ = 39;
   full_track_runs(*this, {21u});
 }
 
 TEST_F(EntryRun, UndoAndRedoOfEveryKindOfEditIntoAFullSongBlock) {
   undo_ = true;
-  commands_ = 36;
+  commands_ = 39;
   full_block_runs(*this, {22u});
 }
 
@@ -785,7 +815,7 @@ class PlayingUndoRun : public RecordingEntryRun {
     reset_playback();
     recording_ = false;
     round_trip_ = false;
-    commands_ = 36;
+    commands_ = 39;
     undo_ = true;
     playing_ = true;
   }
