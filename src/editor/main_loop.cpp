@@ -6,7 +6,9 @@
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
 #include "editor/midi_loss_report.h"
+#include "editor/quit_paths.h"
 #include "editor/sound_report.h"
+#include "files/recovery_file.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -41,6 +43,7 @@ LoopState Loop;
 namespace {
 
 TWINDOW Graph_wd = kMenuWindow, Ctrl_wd = kMenuWindow;
+uint64_t Looked_serial = 0;  // input serial at the start of the pass last looked at
 
 // A menu left open by an earlier run is let go without drawing.
 void drop_menu(TWINDOW& twd) {
@@ -68,6 +71,7 @@ void reset_loop() {
   Loop = LoopState{};
   reset_event_list();
   Loop.midi_lost = Midi_buff_lost.load();
+  Looked_serial = 0;
 }
 
 bool midi_waiting() { return midi_message_ready(); }
@@ -165,9 +169,23 @@ void menu_key(uint16_t key, const KeyTable& table, TWINDOW& twd, void (*open)(TW
 // Nothing but input can give a pass work: no playback or recording to
 // follow, no key held, no chord open, no MIDI event waiting, and no change
 // of the shift keys for the rest of this pass to show.
-bool waits_only_for_input(bool midi_waits) {
+bool nothing_to_follow(bool midi_waits) {
   return !midi_waits && KEY == 0 && Loop.shift == Loop.pshift && AUTOPLAYF.load() == 0 && REALTIMEF != 1 &&
          !chord_open();
+}
+
+// As above, and no recovery write waiting for its time, which needs timed
+// waits to be met.
+bool waits_only_for_input(bool midi_waits) { return nothing_to_follow(midi_waits) && recovery_wait_ms() < 0; }
+
+// Input since the last look may have changed the song: the recovery file
+// follows it; its write runs only in a pass that has nothing else to do.
+void keep_recovery(bool midi_waits, uint64_t input_before) {
+  if (platform::input_serial() != Looked_serial) {
+    Looked_serial = input_before;
+    recovery_look();
+  }
+  if (nothing_to_follow(midi_waits) && platform::input_serial() == input_before) recovery_write_if_due();
 }
 
 // The key of a CTRL or GRPH command still seen as CTRL or GRPH is let go
@@ -276,6 +294,7 @@ void show_bar_and_tempo() {
 
 void loop_pass() {
   uint64_t input_before = platform::input_serial();
+  close_if_asked();
   con::gotoxy(4, 3);
   // While recording, the record command's tick reads the MIDI keyboard.
   uint16_t event = REALTIMEF == 1 ? 0x00FF : KEYBOAD();
@@ -290,6 +309,7 @@ void loop_pass() {
   show_bar_and_tempo();
   midi_loss_report();
   sound_report();
+  keep_recovery(midi_waits, input_before);
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.

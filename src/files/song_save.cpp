@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "files/file_dialog.h"
+#include "files/recovery_file.h"
 #include "files/smf_writer.h"
 #include "files/song_file.h"
+#include "files/unsaved_song.h"
 #include "midi/playback.h"
 #include "platform/console.h"
 #include "platform/irq.h"
@@ -142,6 +144,8 @@ void stm2std() {
     return;
   }
   std::memcpy(File_name, path, kFileNameSize);
+  mark_song_saved();
+  drop_recovery_file();
   saved_report(path);
 }
 

@@ -32,6 +32,8 @@ bool has_machine() { return current() != nullptr; }
 
 namespace {
 void (*quit_handler)() = nullptr;
+void (*close_handler)() = nullptr;
+bool closing = false;
 std::atomic<uint64_t> input_count{0};
 std::atomic<uint64_t> wake_count{0};
 std::atomic<void (*)()> input_hook{nullptr};
@@ -89,6 +91,19 @@ uint64_t wake_serial() { return wake_count.load(); }
 void set_input_hook(void (*hook)()) { input_hook = hook; }
 
 void set_quit_handler(void (*handler)()) { quit_handler = handler; }
+
+void set_close_handler(void (*handler)()) {
+  close_handler = handler;
+  closing = false;
+}
+
+void window_closed() {
+  if (closing) return;
+  closing = true;
+  if (!close_handler) request_quit();
+  close_handler();
+  closing = false;
+}
 
 void catch_quit_signals() {
   quitting = false;

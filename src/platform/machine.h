@@ -68,6 +68,11 @@ uint64_t wake_serial();
 // the machine ends the process with code 0.
 void set_quit_handler(void (*handler)());
 [[noreturn]] void request_quit();
+// Closing the window: the close handler when one is set (it may ask first
+// and return to go on), else request_quit. A close while the handler runs is
+// ignored.
+void set_close_handler(void (*handler)());
+void window_closed();
 
 // SIGTERM, SIGINT and SIGHUP end the program as its own quit does, in any
 // state: the handler only notes the signal and wakes the machine, which
