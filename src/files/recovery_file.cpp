@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "files/smf_writer.h"
 #include "files/song_file.h"
+#include "files/song_save.h"
 #include "files/unsaved_song.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -65,9 +65,10 @@ void recovery_write_if_due() {
 bool write_recovery_now() {
   if (!song_changed()) return false;
   std::string err;
-  // A folder that takes no file gets none, silently: the song itself is
-  // untouched and the user's own save reports the folder.
-  if (!write_song_file(recovery_path(), smf_image(Setup_records), err)) return false;
+  // Written as a save writes it (tempo and set-up records included), so it
+  // loads as the song was. A folder that takes no file gets none, silently:
+  // the song itself is untouched and the user's own save reports the folder.
+  if (!write_song_file(recovery_path(), song_file_image(), err)) return false;
   Owned = Written_here = true;
   return true;
 }
