@@ -169,24 +169,30 @@ void menu_key(uint16_t key, const KeyTable& table, TWINDOW& twd, void (*open)(TW
 // Nothing but input can give a pass work: no playback or recording to
 // follow, no key held, no chord open, no MIDI event waiting, and no change
 // of the shift keys for the rest of this pass to show.
-bool nothing_to_follow(bool midi_waits) {
+bool waits_only_for_input(bool midi_waits) {
   return !midi_waits && KEY == 0 && Loop.shift == Loop.pshift && AUTOPLAYF.load() == 0 && REALTIMEF != 1 &&
          !chord_open();
 }
 
-// As above, and no recovery write waiting for its time, which needs timed
-// waits to be met.
-bool waits_only_for_input(bool midi_waits) { return nothing_to_follow(midi_waits) && recovery_wait_ms() < 0; }
-
 // Input since the last look may have changed the song: the recovery file
-// follows it; its write runs only in a pass that has nothing else to do.
+// follows it. Its write runs only in a pass that has nothing else to do, and
+// its time ends the idle wait.
 void keep_recovery(bool midi_waits, uint64_t input_before) {
   if (platform::input_serial() != Looked_serial) {
     Looked_serial = input_before;
     recovery_look();
   }
-  if (nothing_to_follow(midi_waits) && platform::input_serial() == input_before) recovery_write_if_due();
+  if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before) recovery_write_if_due();
 }
+
+// The recovery write's time ends the loop's own idle waits, and only those:
+// a dialog's wait must not spin on a time that only the loop acts on.
+struct RecoveryDeadline {
+  RecoveryDeadline() { platform::set_idle_deadline_us(recovery_due_us()); }
+  ~RecoveryDeadline() { platform::set_idle_deadline_us(UINT64_MAX); }
+  RecoveryDeadline(const RecoveryDeadline&) = delete;
+  RecoveryDeadline& operator=(const RecoveryDeadline&) = delete;
+};
 
 // The key of a CTRL or GRPH command still seen as CTRL or GRPH is let go
 // is not the plain command of the same key (a keypad digit, say).
@@ -221,7 +227,11 @@ void mouse_command(uint16_t code) {
 void keyboard_part(bool midi_waits, uint64_t input_before) {
   esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
-  uint16_t key = KEY_SCAN(KEY, !midi_waits, waits_only_for_input(midi_waits) ? &input_before : nullptr);
+  uint16_t key;
+  {
+    RecoveryDeadline deadline;
+    key = KEY_SCAN(KEY, !midi_waits, waits_only_for_input(midi_waits) ? &input_before : nullptr);
+  }
   if (Mousef == 1) {
     const uint16_t code = mouse_input(key);
     if (code != key) {
@@ -313,12 +323,14 @@ void loop_pass() {
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.
-    if (KEY != 0)
+    if (KEY != 0) {
       platform::machine().delay_ms(50);
-    else if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before)
+    } else if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before) {
+      RecoveryDeadline deadline;
       platform::machine().wait_idle(50, input_before);
-    else if (!midi_waits && platform::input_serial() == input_before)
+    } else if (!midi_waits && platform::input_serial() == input_before) {
       platform::machine().wait_input(50);
+    }
   }
   ++Loop.num;
 }

@@ -56,6 +56,8 @@ int recovery_wait_ms() {
   return now >= Due_us ? 0 : static_cast<int>((Due_us - now + 999) / 1000);
 }
 
+uint64_t recovery_due_us() { return Pending ? Due_us : UINT64_MAX; }
+
 void recovery_write_if_due() {
   if (recovery_wait_ms() != 0) return;
   Pending = false;

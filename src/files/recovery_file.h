@@ -23,6 +23,8 @@ std::string recovery_path();
 void recovery_look();
 // Milliseconds until the pending write is due (0 when due), -1 when none.
 int recovery_wait_ms();
+// When it is due, in the machine's now_us(); UINT64_MAX when none.
+uint64_t recovery_due_us();
 // Writes the file when its time has come; the caller calls it only when
 // nothing else waits (no key held, no tick to follow).
 void recovery_write_if_due();

@@ -35,6 +35,7 @@ void (*quit_handler)() = nullptr;
 void (*close_handler)() = nullptr;
 bool closing = false;
 std::atomic<uint64_t> input_count{0};
+uint64_t idle_deadline = UINT64_MAX;
 std::atomic<uint64_t> wake_count{0};
 std::atomic<void (*)()> input_hook{nullptr};
 volatile sig_atomic_t quit_signal = 0;
@@ -73,6 +74,9 @@ void start_signal_waker() {
   }).detach();
 }
 }  // namespace
+
+void set_idle_deadline_us(uint64_t t) { idle_deadline = t; }
+uint64_t idle_deadline_us() { return idle_deadline; }
 
 void signal_input() {
   input_count.fetch_add(1);

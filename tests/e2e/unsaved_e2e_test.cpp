@@ -56,7 +56,9 @@ TEST_F(Unsaved, QuittingAndLoadingAskAndEachAnswerDoesWhatItSays) {
     std::filesystem::create_directories(dir_);
     std::string script = std::string(kStart) + (c.edit ? kEdit : "") + c.action + "wait 500\ntext after.txt\n";
     ASSERT_EQ(run(script), 0) << read_file("stderr.txt");
-    if (c.prompt) EXPECT_TRUE(shows(read_file("p.txt"), c.prompt)) << read_file("p.txt");
+    if (c.prompt) {
+      EXPECT_TRUE(shows(read_file("p.txt"), c.prompt)) << read_file("p.txt");
+    }
     EXPECT_EQ(!exists("after.txt"), c.ended);
     EXPECT_EQ(exists("tune.mid"), c.saved);
     if (!c.ended) {
