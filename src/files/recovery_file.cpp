@@ -26,6 +26,17 @@ bool Written_here = false;
 
 uint64_t now_us() { return platform::machine().now_us(); }
 
+// The song part of a snapshot, into the room s already has: a look after
+// each change copies the song, so it does not allocate it anew.
+void keep_song(SongSnapshot& s) {
+  for (int t = 0; t < 16; ++t) {
+    const uint8_t* top = get_topcurd(t);
+    s.track[t].assign(top, top + Data_width[t]);
+  }
+  s.setup = Setup_records;
+  s.settings = Song_settings;
+}
+
 }  // namespace
 
 void reset_recovery() {
@@ -39,7 +50,7 @@ std::string recovery_path() { return Dir + "/" + kRecoveryName; }
 
 void recovery_look() {
   if (!CURD_TOP || song_matches(Seen)) return;
-  Seen = SongSnapshot::capture();
+  keep_song(Seen);
   if (song_changed()) {
     Pending = true;
     Due_us = now_us() + kRecoveryDelayUs;
