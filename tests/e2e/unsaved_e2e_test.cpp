@@ -41,6 +41,9 @@ TEST_F(Unsaved, QuittingAndLoadingAskAndEachAnswerDoesWhatItSays) {
        false},
       {"quit, the save cancelled", true, "key grph+q\ntext p.txt\nkey y\nwait 300\nkey esc\n", kQuitPrompt, false,
        false, false},
+      {"quit, the save failed", true,
+       "key grph+q\ntext p.txt\nkey y\nwait 300\ntype no/such/tune\\r\nwait 500\nkey esc\n", kQuitPrompt, false,
+       false, false},
       {"window closed, unchanged", false, "close\n", nullptr, true, false, false},
       {"window closed, quit", true, "close\nwait 300\ntext p.txt\nkey q\n", kQuitPrompt, true, false, false},
       {"window closed, cancelled", true, "close\nwait 300\ntext p.txt\nkey esc\n", kQuitPrompt, false, false, false},
@@ -65,7 +68,9 @@ TEST_F(Unsaved, QuittingAndLoadingAskAndEachAnswerDoesWhatItSays) {
       EXPECT_FALSE(shows(read_file("after.txt"), "not saved")) << "the question is gone";
       EXPECT_EQ(shows(read_file("after.txt"), "new_file"), c.selector) << read_file("after.txt");
     }
-    EXPECT_FALSE(exists(kRecoveryName)) << "nothing waited long enough to be written";
+    if (c.ended) {
+      EXPECT_FALSE(exists(kRecoveryName)) << "a clean end leaves no recovery file";
+    }
   }
 }
 
