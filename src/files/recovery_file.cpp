@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "files/song_file.h"
 #include "files/song_save.h"
@@ -25,6 +27,22 @@ bool Owned = false;       // written or read by this run
 bool Written_here = false;
 
 uint64_t now_us() { return platform::machine().now_us(); }
+
+// The song's file name rides in a chunk of the program's own after the 16
+// track chunks: readers skip a chunk of a kind they do not know, and the
+// program's reader stops at the 16th track.
+constexpr char kNameChunk[4] = {'S', 's', 'F', 'n'};
+
+void add_name_chunk(std::vector<uint8_t>& image) {
+  const size_t n = std::strlen(File_name);
+  image.insert(image.end(), kNameChunk, kNameChunk + 4);
+  for (int shift = 24; shift >= 0; shift -= 8) image.push_back(static_cast<uint8_t>(n >> shift));
+  image.insert(image.end(), File_name, File_name + n);
+}
+
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 // The song part of a snapshot, into the room s already has: a look after
 // each change copies the song, so it does not allocate it anew.
@@ -81,7 +99,9 @@ bool write_recovery_now() {
   // Written as a save writes it (tempo and set-up records included), so it
   // loads as the song was. A folder that takes no file gets none, silently:
   // the song itself is untouched and the user's own save reports the folder.
-  if (!write_song_file(recovery_path(), song_file_image(), err)) return false;
+  std::vector<uint8_t> image = song_file_image();
+  add_name_chunk(image);
+  if (!write_song_file(recovery_path(), image, err)) return false;
   Owned = Written_here = true;
   return true;
 }
@@ -108,5 +128,23 @@ bool recovery_offer(std::string& label) {
 }
 
 void recovery_taken() { Owned = true; }
+
+void recovered_file_name(char name[kFileNameSize]) {
+  name[0] = 0;
+  std::vector<uint8_t> data;
+  std::string err;
+  if (!read_song_file(recovery_path(), data, err)) return;
+  for (size_t at = 14; at + 8 <= data.size();) {
+    const uint32_t len = be32(data.data() + at + 4);
+    if (len > data.size() - at - 8) return;
+    if (std::memcmp(data.data() + at, kNameChunk, 4) == 0) {
+      if (len >= static_cast<uint32_t>(kFileNameSize) || std::memchr(data.data() + at + 8, 0, len)) return;
+      std::memcpy(name, data.data() + at + 8, len);
+      name[len] = 0;
+      return;
+    }
+    at += 8 + len;
+  }
+}
 
 }  // namespace stepstaff

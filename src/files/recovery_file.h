@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/song_save.h"  // kFileNameSize
+
 namespace stepstaff {
 
 constexpr char kRecoveryName[] = ".stepstaff-recover.mid";
@@ -40,5 +42,8 @@ void drop_recovery_file();
 bool recovery_offer(std::string& label);
 // The song was read from the file: it is this run's to remove now.
 void recovery_taken();
+// The file name the song had when the file was written (kFileNameSize bytes,
+// empty when it had none or the file does not say).
+void recovered_file_name(char* name);
 
 }  // namespace stepstaff

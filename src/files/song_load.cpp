@@ -199,10 +199,11 @@ int load_std() {
     new_song();
     result = 0;
   } else if (recovering) {
-    // The song read back is on no disk of the user's: it has no name to be
-    // saved under and counts as changed until it is saved.
-    const char no_name[kFileNameSize] = {};
-    if (read_under_wait_window(recovery_path().c_str(), start, no_name) == 0) {
+    // The song read back keeps the file name it had, and counts as changed
+    // until it is saved: it is on no disk of the user's.
+    char name[kFileNameSize];
+    recovered_file_name(name);
+    if (read_under_wait_window(recovery_path().c_str(), start, name) == 0) {
       mark_song_unsaved();
       recovery_taken();
     }

@@ -163,6 +163,31 @@ TEST_F(Recovery, TheNextStartOffersTheKilledRunsSongAndLoadsItAsEdited) {
   EXPECT_FALSE(exists(kRecoveryName));
 }
 
+TEST_F(Recovery, ASongFromAFileComesBackUnderItsNameAndIsSavedOverIt) {
+  ASSERT_EQ(run_status(std::string(kStart) + kEdit + "key f2\nwait 300\ntype song\\r\nwait 500\nkey grph+q\n"), 0);
+  const std::string saved = read_file("song.mid");
+  ASSERT_FALSE(saved.empty());
+  // The selector lists new_file, then song.mid; a later edit of the file.
+  const std::string edit = "wait 2000\nkey down\nkey down\nkey enter\nwait 1000\n"
+                           "midi 90 43 30\nwait 100\nmidi 80 43 00\nwait 300\n";
+  ASSERT_EQ(run_status(edit + "key f2\nwait 300\nkey y\nwait 500\nkey grph+q\n"), 0);
+  const std::string direct = read_file("song.mid");
+  ASSERT_NE(direct, saved);
+  write_file("song.mid", saved);
+
+  ASSERT_EQ(run_status(edit + "wait 4000\nsignal kill\n"), -9);
+  EXPECT_EQ(read_file("song.mid"), saved);
+  // f2 asks to write over song.mid; after that the song is saved, and GRPH+Q
+  // quits without a question.
+  ASSERT_EQ(run_status("wait 2000\nkey down\nkey enter\nwait 1000\nkey f2\nwait 300\ntext over.txt\nkey y\n"
+                       "wait 500\nkey grph+q\nwait 500\ntext after.txt\n"),
+            0);
+  EXPECT_TRUE(shows(read_file("over.txt"), "over write (y)")) << read_file("over.txt");
+  EXPECT_FALSE(exists("after.txt"));
+  EXPECT_EQ(read_file("song.mid"), direct) << "the recovered song, saved as the edit would have been";
+  EXPECT_FALSE(exists(kRecoveryName));
+}
+
 TEST_F(Recovery, AnOfferNotTakenStaysForTheNextStart) {
   ASSERT_EQ(run_status(std::string(kStart) + kEdit + "wait 4000\nsignal kill\n"), -9);
   const std::string kept = read_file(kRecoveryName);
