@@ -44,6 +44,7 @@ namespace {
 
 TWINDOW Graph_wd = kMenuWindow, Ctrl_wd = kMenuWindow;
 uint64_t Looked_serial = 0;  // input serial at the start of the pass last looked at
+uint64_t Looked_dispatches = 0;
 
 // A menu left open by an earlier run is let go without drawing.
 void drop_menu(TWINDOW& twd) {
@@ -71,7 +72,7 @@ void reset_loop() {
   Loop = LoopState{};
   reset_event_list();
   Loop.midi_lost = Midi_buff_lost.load();
-  Looked_serial = 0;
+  Looked_serial = Looked_dispatches = 0;
 }
 
 bool midi_waiting() { return midi_message_ready(); }
@@ -174,12 +175,13 @@ bool waits_only_for_input(bool midi_waits) {
          !chord_open();
 }
 
-// Input since the last look may have changed the song: the recovery file
-// follows it. Its write runs only in a pass that has nothing else to do, and
+// Input or a command since the last look may have changed the song: the
+// recovery file follows it. Its write runs only in a pass that has nothing else to do, and
 // its time ends the idle wait.
 void keep_recovery(bool midi_waits, uint64_t input_before) {
-  if (platform::input_serial() != Looked_serial) {
+  if (platform::input_serial() != Looked_serial || Loop.dispatches != Looked_dispatches) {
     Looked_serial = input_before;
+    Looked_dispatches = Loop.dispatches;
     recovery_look();
   }
   if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before) recovery_write_if_due();
