@@ -176,8 +176,8 @@ bool waits_only_for_input(bool midi_waits) {
 }
 
 // Input or a command since the last look may have changed the song: the
-// recovery file follows it. Its write runs only in a pass that has nothing else to do, and
-// its time ends the idle wait.
+// recovery file follows it. Its write runs only in a pass that has nothing
+// else to do.
 void keep_recovery(bool midi_waits, uint64_t input_before) {
   if (platform::input_serial() != Looked_serial || Loop.dispatches != Looked_dispatches) {
     Looked_serial = input_before;

@@ -173,7 +173,7 @@ void first_page() {
   Cur.note = 0;
   con::clrscr();
   // A refused file leaves nothing drawn: the page is that of an empty song.
-  // A song read back from the recovery file has no name either, but stays.
+  // A song read back from the recovery file may have no name either, but stays.
   if (load_std() == -1 || (File_name[0] == 0 && !song_changed())) empty_song();
   level_report();
   set_specialkey(0);

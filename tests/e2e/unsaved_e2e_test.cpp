@@ -95,8 +95,9 @@ class Recovery : public ProgramRun {
  protected:
   int run_status(const std::string& script) {
     write_file("script.txt", script);
-    std::string cmd = "cd '" + dir_.string() + "' && STEPSTAFF_SCRIPT=script.txt exec '" + std::string(STEPSTAFF_BINARY) +
-                      "' >stdout.txt 2>stderr.txt";
+    // exec: the signal that ends the program is the run's own, not a shell's.
+    std::string cmd = "cd '" + dir_.string() + "' && STEPSTAFF_SCRIPT=script.txt exec '" +
+                      std::string(STEPSTAFF_BINARY) + "' >stdout.txt 2>stderr.txt";
     return status_of(std::system(cmd.c_str()));
   }
 };
@@ -114,7 +115,10 @@ TEST_F(Recovery, TheFileIsWrittenAfterTheChangeAndGoesWithACleanEnd) {
       {"killed after the delay", edited + "wait 4000\nsignal kill\n", -9, true},
       {"killed while unchanged", std::string(kStart) + "wait 4000\nsignal kill\n", -9, false},
       {"a clean quit", edited + "wait 4000\nkey grph+q\nkey q\n", 0, false},
-      {"a save, then killed", edited + "wait 4000\nkey f2\nwait 300\ntype tune\\r\nwait 4000\nsignal kill\n", -9, false},
+      {"the window closed", edited + "wait 4000\nclose\nwait 300\nkey q\n", 0, false},
+      {"the note taken out again, then killed", edited + "wait 4000\nkey bs\nwait 500\nsignal kill\n", -9, false},
+      {"a save, then killed",
+       edited + "wait 4000\nkey f2\nwait 300\ntype tune\\r\nwait 4000\nsignal kill\n", -9, false},
       {"SIGTERM at once", edited + "signal term\n", 0, true},
       {"SIGINT at once", edited + "signal int\n", 0, true},
       {"SIGHUP at once", edited + "signal hup\n", 0, true},
