@@ -120,9 +120,13 @@ void RealMachine::wait_input(int max_ms) {
 }
 
 void RealMachine::wait_idle(int, uint64_t since) {
-  // Nothing is due but input, so the wait is as long as it may be: an hour,
-  // after which the loop only looks and sleeps again.
-  run_until(monotonic_ns() + int64_t{3600} * 1'000'000'000, true, since);
+  // Nothing is due but input and the program's own deadline, so the wait is
+  // as long as it may be: an hour at most, after which the loop only looks
+  // and sleeps again.
+  int64_t end = monotonic_ns() + int64_t{3600} * 1'000'000'000;
+  const uint64_t due = idle_deadline_us();
+  if (due != UINT64_MAX) end = std::min(end, start_ns_ + static_cast<int64_t>(due) * 1000);
+  run_until(end, true, since);
 }
 
 void RealMachine::pump() {
