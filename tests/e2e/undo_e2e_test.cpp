@@ -42,8 +42,9 @@ TEST_F(Undo, ANoteIsTakenBackAndPutInAgain) {
 }
 
 TEST_F(Undo, ANewSongHasNothingToUndo) {
-  // f1, then Enter on the selector's new_file line (below its title): a new song.
-  ASSERT_EQ(run("wait 2000\nkey esc\nkey n\n" + taps("3C", 4) + "wait 300\nkey f1\nwait 500\nkey down\nkey enter\n" +
+  // f1, l (load without saving), then Enter on the selector's new_file line
+  // (below its title): a new song.
+  ASSERT_EQ(run("wait 2000\nkey esc\nkey n\n" + taps("3C", 4) + "wait 300\nkey f1\nkey l\nwait 500\nkey down\nkey enter\n" +
                 "wait 500\nkey ctrl+z\nwait 300\ntext t.txt\n"),
             0);
   const std::string status = text_row("t.txt", 1);
