@@ -87,9 +87,7 @@ TEST_F(MoveTest, AStretchIsReplacedInOneMove) {
   const Bytes chord = {40, 100, 8, 0, 43, 100, 8, 0, 47, 100, 8, 12};
   ASSERT_TRUE(replace_bytes(at(4), 4, chord.data(), 12));  // the second note becomes a chord
   Data_width[0] += 8;
-  Bytes want(before.begin(), before.begin() + 4);
-  want.insert(want.end(), chord.begin(), chord.end());
-  want.insert(want.end(), before.begin() + 8, before.end());
+  const Bytes want = cat({Bytes(before.begin(), before.begin() + 4), chord, Bytes(before.begin() + 8, before.end())});
   EXPECT_EQ(hex(Bytes(CURD_TOP, CURD_TOP + used_bytes())), hex(want));
   EXPECT_EQ(moves, (std::vector<std::pair<long, long>>{{4, -4}, {4, 12}}));
   ASSERT_TRUE(replace_bytes(at(4), 12, before.data() + 4, 4));
