@@ -7,6 +7,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/song_view.h"
 #include "files/song_load.h"
+#include "files/unsaved_song.h"
 #include "midi/midi_driver.h"
 #include "midi/realtime_record.h"
 #include "platform/machine.h"
@@ -135,6 +136,18 @@ TEST_F(UndoTest, UndoWaitsForAnOpenChord) {
   EXPECT_EQ(history_undo_steps(), 2u);
   run_script("key ctrl+z\n");
   EXPECT_EQ(SongSnapshot::capture(), deleted) << "the chord went as one step";
+}
+
+// Undo back to the song as saved leaves nothing unsaved: quitting asks
+// nothing; redo makes the song changed again.
+TEST_F(UndoTest, UndoingEveryEditSinceASaveLeavesTheSongSaved) {
+  mark_song_saved();
+  run_script("key bs\nkey grph+m\nkey ctrl+v\nwait 200\ntype 64\\r\nwait 300\ntype \\r\n");
+  ASSERT_TRUE(song_changed());
+  run_script("key ctrl+z\nkey ctrl+z\nkey ctrl+z\n");
+  EXPECT_FALSE(song_changed());
+  run_script("key ctrl+y\n");
+  EXPECT_TRUE(song_changed());
 }
 
 TEST_F(UndoTest, ANewSongStartsWithNoSteps) {
