@@ -22,14 +22,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSamples = 2000;
 
-// Four tracks of about 62 KB each filling the default block but for the
-// room editing keeps: chords, long notes, controls and rests.
-void build_full_song() {
-  init_song_block(kDefaultSongBlock);
+// Tracks of about 62 KB each filling the block but for the room editing
+// keeps: controls, notes, long notes and rests. The default block holds
+// four; the block start-up makes when the memory is there holds sixteen.
+void build_full_song(long block = kDefaultSongBlock) {
+  init_song_block(block);
   std::vector<uint8_t> rec(16);
-  for (int ch = 0; ch < 4; ++ch) {
+  const int tracks = block >= kFullSongBlock ? 16 : 4;
+  // A track's records stop short of its width limit and of the room kept.
+  const long per_track = std::min((block - 200) / tracks, kMaxTrackBytes - 64);
+  for (int ch = 0; ch < tracks; ++ch) {
     uint8_t* at = end_of_track(ch);
-    for (int i = 0; used_bytes() < (kDefaultSongBlock - 200) * (ch + 1) / 4; ++i) {
+    for (int i = 0; Data_width[ch] < per_track; ++i) {
       int n;
       switch (i % 4) {
         case 0: n = encode_onp(ONP{0xB0, 7, 100, 0, 0}, rec.data()); break;
@@ -81,8 +85,8 @@ void whole_track() {
 // Each sample: undo (or redo) of the one step. Undo and redo take turns, so
 // every sample finds the song as the other left it.
 template <void (*Edit)()>
-void undo_and_redo(benchmark::State& state, bool time_undo) {
-  build_full_song();
+void undo_and_redo(benchmark::State& state, bool time_undo, long block = kDefaultSongBlock) {
+  build_full_song(block);
   history_mark("edit");
   Edit();
   history_settle();
@@ -105,6 +109,9 @@ template <void (*Edit)()>
 void BM_Undo(benchmark::State& state) { undo_and_redo<Edit>(state, true); }
 template <void (*Edit)()>
 void BM_Redo(benchmark::State& state) { undo_and_redo<Edit>(state, false); }
+// The same on the 1 MB block of sixteen full tracks.
+template <void (*Edit)()>
+void BM_UndoOn1MB(benchmark::State& state) { undo_and_redo<Edit>(state, true, kFullSongBlock); }
 
 // The end of a command: the song compared with the history's shadow and
 // the change stored. Timed alone; the edit and its undo are not.
@@ -128,7 +135,7 @@ void BM_StoreStep(benchmark::State& state) {
 
 // A pass of the main loop with nothing changed: the whole block compared.
 void BM_PassWithoutAnEdit(benchmark::State& state) {
-  build_full_song();
+  build_full_song(state.range(0));
   const std::string load = load_average();
   std::vector<double> us;
   for (auto _ : state) {
@@ -149,6 +156,7 @@ BENCHMARK(BM_Undo<whole_track>)->Iterations(1);
 BENCHMARK(BM_Redo<whole_track>)->Iterations(1);
 BENCHMARK(BM_StoreStep<note_at_the_start>)->Iterations(1);
 BENCHMARK(BM_StoreStep<whole_track>)->Iterations(1);
-BENCHMARK(BM_PassWithoutAnEdit)->Iterations(1);
+BENCHMARK(BM_UndoOn1MB<note_at_the_start>)->Iterations(1);
+BENCHMARK(BM_PassWithoutAnEdit)->Arg(kDefaultSongBlock)->Arg(kFullSongBlock)->Iterations(1);
 
 }  // namespace
