@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "midi/playback.h"
+#include "song/block_diff.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -27,7 +28,8 @@ bool song_matches(const SongSnapshot& s) {
   for (int t = 0; t < 16; ++t) {
     const std::vector<uint8_t>& was = s.track[t];
     if (was.size() != Data_width[t]) return false;
-    if (!was.empty() && std::memcmp(was.data(), get_topcurd(t), was.size()) != 0) return false;
+    // Playback counts repeats down in the records: no change a save needs.
+    if (!same_records(was.data(), get_topcurd(t), static_cast<long>(was.size()))) return false;
   }
   return Setup_records == s.setup && same_settings(s.settings);
 }

@@ -65,6 +65,20 @@ long next_record(const BlockView& v, long at) {
 
 }  // namespace
 
+bool same_records(const uint8_t* a, const uint8_t* b, long n) {
+  if (n <= 0 || std::memcmp(a, b, static_cast<size_t>(n)) == 0) return true;
+  for (long i = 0; i < n;) {
+    const long size = std::min(record_bytes(a + i), n - i);
+    if (a[i] == 0xF4 && size >= 3) {
+      if (b[i] != 0xF4 || a[i + 1] != b[i + 1] || std::memcmp(a + i + 3, b + i + 3, size - 3) != 0) return false;
+    } else if (std::memcmp(a + i, b + i, static_cast<size_t>(size)) != 0) {
+      return false;
+    }
+    i += size;
+  }
+  return true;
+}
+
 bool block_change(const BlockView& was, const BlockView& now, BlockChange& change) {
   const long common = std::min(was.size, now.size);
   long p = first_difference(was.bytes, now.bytes, 0, common);

@@ -27,4 +27,8 @@ struct BlockChange {
 // change: where only that differs, was takes it from now.
 bool block_change(const BlockView& was, const BlockView& now, BlockChange& change);
 
+// True when the n bytes at a and at b (whole records of one track) are the
+// same records, the working counts of repeat ends aside.
+bool same_records(const uint8_t* a, const uint8_t* b, long n);
+
 }  // namespace stepstaff

@@ -93,6 +93,17 @@ TEST_F(UnsavedSong, OnlyWhatASaveWritesCountsAsAChange) {
   }
 }
 
+// Playback counts a repeat end down in its third byte: a played song is
+// not a changed one. The count the user gave is.
+TEST_F(UnsavedSong, APlayedRepeatIsNoChangeButItsCountIs) {
+  set_track(5, cat({note(60, 100, 12, 12), Bytes{0xF4, 2, 2, 0}, note(62, 100, 12, 12)}));
+  mark_song_saved();
+  get_topcurd(5)[4 + 2] = 0;
+  EXPECT_FALSE(song_changed());
+  get_topcurd(5)[4 + 1] = 3;
+  EXPECT_TRUE(song_changed());
+}
+
 TEST_F(UnsavedSong, NothingCountsBeforeTheFirstMarkAndAReadBackSongCountsUntilSaved) {
   get_topcurd(0)[1] = 1;
   EXPECT_FALSE(song_changed()) << "no song was loaded or made yet";
