@@ -29,16 +29,18 @@ void history_clear();
 // is new or gone (every offset into the old one is void).
 void history_forget();
 // A command named name begins: a change made since the last step becomes a
-// step of its own first. Null keeps the name a command gave itself.
+// step of its own first. Null: the command has no name of its own (it may
+// give itself one with history_name), its step is called "edit".
 void history_mark(const char* name);
 // The command under way is called name (a menu's entry names its own step).
 void history_name(const char* name);
 // The end of a command: a change becomes a step.
 void history_settle();
 
-// Takes the last step back (redo: does the next one again), cursor, page
-// and marked area included; the step's name, or null when there is none.
-// The play pointers follow the song as after any edit.
+// Takes the last step back, with the cursor, page and marked area as the
+// step found them; redo does the next step again and leaves them as the step
+// did. The step's name, or null when there is none (or a chord is still
+// open). The play pointers follow the song as after any edit.
 const char* history_undo();
 const char* history_redo();
 
