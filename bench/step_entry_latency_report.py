@@ -5,7 +5,7 @@ the chord's note-offs.
 
     step_entry_latency_report.py SENT WATCH IDLE_FROM TARGET_MS
 
-SENT: the sender's lines ("on I NS", "off I NS", "again I NS"). WATCH: the
+SENT: the sender's lines ("on I NS", "off I NS", "again I NS", "xrun NS"). WATCH: the
 damage watcher's lines ("change NS PIXELS X Y W H MS", "same NS MS");
 IDLE_FROM: the number of watcher lines before the quiet wait that precedes
 the chords (changes between it and the first chord are counted as idle
@@ -18,10 +18,13 @@ LOST = math.inf
 
 
 def read_sent(path):
-    sent = {"on": {}, "off": {}, "again": {}}
+    sent = {"on": {}, "off": {}, "again": {}, "xrun": []}
     for line in open(path):
-        kind, i, ns = line.split()
-        sent[kind][int(i)] = int(ns)
+        parts = line.split()
+        if parts[0] == "xrun":
+            sent["xrun"].append(int(parts[1]))
+        else:
+            sent[parts[0]][int(parts[1])] = int(parts[2])
     return sent
 
 
@@ -38,6 +41,19 @@ def read_changes(path, idle_from):
         if parts[0] == "change":
             changes.append((ns, int(parts[2]), tuple(int(v) for v in parts[3:7])))
     return changes, lags
+
+
+def lost_line(i, on, nxt, changes, xruns):
+    """What came near a chord that never showed: the server's xruns from its
+    note-on to the next chord, and the left edges of the changed boxes before
+    and after it (a chord that was never entered leaves no gap on the staff)."""
+    near = [f"{(x - on) / 1e6:+.1f}" for x in xruns if on - 50e6 <= x < nxt]
+    before = [c for c in changes if c[0] < on]
+    later = next((c for c in changes if c[0] >= nxt), None)
+    where = f"x {before[-1][2][0]} before it" if before else "nothing before it"
+    if later:
+        where += f", x {later[2][0]} at the next change ({(later[0] - on) / 1e6:.1f} ms after its note-on)"
+    return f"  lost chord {i}: xruns at {', '.join(near) or 'none'} ms from its note-on; changed boxes: {where}"
 
 
 def pct(values, p):
@@ -64,7 +80,7 @@ def main():
     first_on = sent["on"][chords[0]] if chords else math.inf
     idle = sum(1 for c in changes if c[0] < first_on)
 
-    from_off, from_on, sizes = [], [], []
+    from_off, from_on, sizes, lost_lines = [], [], [], []
     lost = after_again = while_held = extra = 0
     for i in chords:
         on, off = sent["on"][i], sent["off"][i]
@@ -74,6 +90,7 @@ def main():
         after = [c for c in changes if off <= c[0] < nxt]
         if not after:
             lost += 1
+            lost_lines.append(lost_line(i, on, nxt, changes, sent["xrun"]))
             from_off.append(LOST)
             from_on.append(LOST)
             continue
@@ -85,6 +102,9 @@ def main():
         extra += len(after) > 1
 
     print(f"chords played {len(chords)}; shown {len(chords) - lost}; lost (no change before the next chord) {lost}")
+    print(f"xruns the sender saw: {len(sent['xrun'])}")
+    for line in lost_lines:
+        print(line)
     print(f"shown only after the note-offs were sent again: {after_again}")
     print(f"pixel changes while the keys were held: {while_held}; "
           f"while idle before the first chord: {idle}")
