@@ -2,7 +2,7 @@
 // each chord's note-ons, a hold, then its note-offs, all of one message kind
 // in one period. The moment a period's events are written is stamped on
 // CLOCK_MONOTONIC and printed ("on I NS", "off I NS"), so it can be matched
-// with the receiver's own trace.
+// with the window's pixel changes that bench/x_damage_watch.cpp stamps.
 //
 // Halfway to the next chord the note-offs go again ("again I NS"): a JACK
 // server without real-time drops a period's MIDI when a client runs late, and
