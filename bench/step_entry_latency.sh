@@ -147,6 +147,11 @@ mkdir -p "$(dirname "$out")"
   echo "       window's damage event, when a read-back of the pixels shows they changed"
   echo "chords: $count triads, one every $interval_ms ms, held $hold_ms ms (note-offs sent again halfway to the next)"
   echo "$(grep period "$work/sender.log" || true)"
+  # The server names the client that was late at each xrun; "Triggered" is one
+  # the scheduler had not yet run, "Running" one still in its callback.
+  echo "server's xrun reports: $(grep -o 'client = [^ ]* was not finished, state = [A-Za-z]*' "$work/jackd.log" |
+    sed 's/client = \([^ ]*\) was not finished, state = \(.*\)/\1 \2/' | sort | uniq -c |
+    awk '{printf "%s%s %s %d", (NR > 1 ? ", " : ""), $2, $3, $1}')"
   echo
   cat "$work/report"
 } | tee "$out"
