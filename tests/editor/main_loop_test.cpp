@@ -230,7 +230,8 @@ TEST_F(LoopWithMidi, ThruEchoesPlayedKeysOnTheTracksChannel) {
 
 // The pass that ends a chord shows the bar it leads into before the loop
 // waits for input: on the host the wait lasts until the next key, and the
-// read-out would stay on the old bar until then.
+// read-out would stay on the old bar until then. Here the wait is 80 ms, and
+// each look comes 5 ms after the release.
 TEST_F(LoopWithMidi, TheBarReadOutFollowsEachChordBeforeTheLoopWaits) {
   phrase_report(1);
   Loop.phrase_num = 1;
