@@ -318,7 +318,9 @@ void loop_pass() {
   // While bytes wait in the ring, idle passes do not pause: a chord's
   // releases are taken one a pass and drawn without delay.
   bool midi_waits = midi_waiting();
-  keyboard_part(midi_waits, input_before);
+  // A pass that took a MIDI event shows its read-outs before any wait for
+  // input: the next pass, with nothing taken, is the one that waits.
+  keyboard_part(midi_waits || event != 0x00FF, input_before);
   follow_playback();
   history_settle();
   list_refresh();

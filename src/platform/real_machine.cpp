@@ -9,7 +9,6 @@
 
 #include "platform/host_midi.h"
 #include "platform/keyboard.h"
-#include "platform/latency_trace.h"
 #include "platform/pointer.h"
 
 namespace stepstaff::platform {
@@ -64,8 +63,7 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   m->start_ns_ = monotonic_ns();
   m->main_thread_ = std::this_thread::get_id();
   if (!m->open_window(error)) return nullptr;
-  open_latency_trace();
-  m->board_ = traced_board(make_host_board());
+  m->board_ = make_host_board();
   m->serial_ = make_host_serial();
   Uint32 type = SDL_RegisterEvents(1);
   wake_event_type = type == static_cast<Uint32>(-1) ? 0 : type;
