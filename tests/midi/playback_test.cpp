@@ -401,6 +401,8 @@ struct ClockCase {
   int change_from, change_to;  // over these clocks (equal: at once)
 };
 
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<double> intended_clocks(const ClockCase& c, uint64_t t0, int n) {
   std::vector<double> at(size_t(n) + 1);
   at[0] = double(t0);
