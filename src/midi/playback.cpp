@@ -201,7 +201,8 @@ void SOUND_IN(int ch) {
       uint32_t t = (static_cast<uint32_t>(ptr[3]) << 16) | (ptr[4] << 8) | ptr[5];
       if (t > 0) {  // a tempo of 0 would send the rest of the song at once
         Tempo = t;
-        set_interbul(t);
+        // Slave playback keeps the master's time: the timer is not its own.
+        if (timer_owned) set_interbul(t);
         Tempo_keyed = false;
         Mid_song_tempo = p.tonty != 0;
       }

@@ -477,6 +477,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"rampTo80", 0, 80, 300, 700}, ClockCase{"jitteredRampTo140", 2000, 140, 300, 700}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlaybackTest, ATempoRecordMetWhileSlavedLeavesTheTimerAlone) {
+  Division = 96;
+  note(0, 60, 100, 2, 8);
+  tempo_record(0, 250000, 8);
+  note(0, 62, 100, 2, 8);
+  auto& timer = sim().sim_timer();
+  const uint32_t before = timer.count();
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), sim().now_us(), 1, 6);
+  ASSERT_EQ(times(62, true).size(), 1u) << "the tempo record was passed";
+  EXPECT_EQ(Tempo.load(), 250000u);
+  EXPECT_EQ(timer.count(), before);
+}
+
 TEST_F(PlaybackTest, AMasterStopEndsThePlayingBetweenClocksAtOnce) {
   Division = 480;
   for (int i = 0; i < 40; ++i) note(0, uint8_t(40 + i), 100, 3, 7);
