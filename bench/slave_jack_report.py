@@ -61,7 +61,7 @@ def main(log, ticks_path, steady, jitter, ramp, hold):
     bounds = [("steady 120 bpm", 0, steady), ("jitter +-2 ms", steady, steady + jitter),
               ("ramp to the end tempo", steady + jitter, steady + jitter + ramp),
               ("end tempo, held", steady + jitter + ramp, steady + jitter + ramp + hold)]
-    seg = {name: [] for name, _, _ in bounds}
+    seg = {name: ([], []) for name, _, _ in bounds}  # on a clock, between clocks
     wrong_pitch = early = unestimated = 0
     timeline = []  # (seconds, signed error less the port delay, ms)
     last = max(clocks)
@@ -82,7 +82,7 @@ def main(log, ticks_path, steady, jitter, ramp, hold):
         timeline.append((at, err - period * ms))
         for name, a, b in bounds:
             if a <= at < b:
-                seg[name].append(err)
+                seg[name][part != 0].append(err)
     print("rate %d Hz, period %d frames (%.2f ms); %d clocks, %d notes captured, %d in the song within the clocks"
           % (rate, period, period * ms, last, len(notes), sum(1 for t, _ in song if t // TICKS_PER_CLOCK < last)))
     st = server_timing(cycles, rate)
@@ -95,14 +95,15 @@ def main(log, ticks_path, steady, jitter, ramp, hold):
           % unestimated)
     print("%-24s %6s | %-26s | %-26s" % ("", "notes", "error (ms) median p99 worst", "less the port's period"))
     for name, _, _ in bounds:
-        e = seg[name]
-        if not e:
-            continue
-        a = [abs(x) for x in e]
-        d = [abs(x - period * ms) for x in e]
-        print("%-24s %6d | %7.3f %7.3f %8.3f   | %7.3f %7.3f %8.3f"
-              % (name, len(e), statistics.median(a), pct(a, 99), max(a),
-                 statistics.median(d), pct(d, 99), max(d)))
+        for label, e in (("", seg[name][0] + seg[name][1]), ("  on a clock", seg[name][0]),
+                         ("  between clocks", seg[name][1])):
+            if not e:
+                continue
+            a = [abs(x) for x in e]
+            d = [abs(x - period * ms) for x in e]
+            print("%-24s %6d | %7.3f %7.3f %8.3f   | %7.3f %7.3f %8.3f"
+                  % (label or name, len(e), statistics.median(a), pct(a, 99), max(a),
+                     statistics.median(d), pct(d, 99), max(d)))
     if timeline:
         def mean_between(a, b):
             xs = [e for t, e in timeline if a <= t < b]

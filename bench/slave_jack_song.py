@@ -1,7 +1,7 @@
 """Writes the song bench/slave_jack.sh plays as a clock slave: slave.mid, at
 480 ticks a quarter, notes whose steps are 7, 13 and 30 ticks in turn (no
-multiple of a clock's 20 ticks), and slave.ticks, each note's tick and pitch
-in playing order.
+multiple of a clock's 20 ticks) in four passages on four tracks, and
+slave.ticks, each note's tick and pitch in playing order.
 
     slave_jack_song.py FOLDER QUARTERS
 """
@@ -23,22 +23,31 @@ def vlq(n):
 
 def main(folder, quarters):
     end = quarters * 480
-    track = bytes([0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20])  # 120 beats a minute
     ticks = []
     t, i = 0, 0
     while t + 30 < end:
-        step, pitch = STEPS[i % 3], PITCHES[i % 3]
-        track += vlq(0 if i == 0 else STEPS[(i - 1) % 3] - GATE) + bytes([0x90, pitch, 100])
-        track += vlq(GATE) + bytes([0x80, pitch, 0])
-        ticks.append((t, pitch))
-        t += step
+        ticks.append((t, PITCHES[i % 3], STEPS[i % 3]))
+        t += STEPS[i % 3]
         i += 1
-    track += bytes([0, 0xFF, 0x2F, 0])
-    head = b"MThd" + bytes([0, 0, 0, 6, 0, 1, 0, 1, 480 >> 8, 480 & 0xFF])
+    # A song track holds some 16,000 notes: the song is cut into four
+    # passages, one a track, each starting where the one before ends.
+    tracks = []
+    per = (len(ticks) + 3) // 4
+    for n in range(4):
+        part = ticks[n * per:(n + 1) * per]
+        track = bytes([0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20]) if n == 0 else b""  # 120 beats a minute
+        at = 0
+        for tick, pitch, _ in part:
+            track += vlq(tick - at) + bytes([0x90 | n, pitch, 100])
+            track += vlq(GATE) + bytes([0x80 | n, pitch, 0])
+            at = tick + GATE
+        track += bytes([0, 0xFF, 0x2F, 0])
+        tracks.append(b"MTrk" + len(track).to_bytes(4, "big") + track)
+    head = b"MThd" + bytes([0, 0, 0, 6, 0, 1, 0, len(tracks), 480 >> 8, 480 & 0xFF])
     with open(folder + "/slave.mid", "wb") as f:
-        f.write(head + b"MTrk" + len(track).to_bytes(4, "big") + track)
+        f.write(head + b"".join(tracks))
     with open(folder + "/slave.ticks", "w") as f:
-        for tick, pitch in ticks:
+        for tick, pitch, _ in ticks:
             f.write("%d %d\n" % (tick, pitch))
 
 
