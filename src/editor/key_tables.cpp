@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "editor/main_loop.h"
+#include "editor/quit_paths.h"
 #include "editor/startup.h"
 #include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
+#include "files/unsaved_prompt.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -51,6 +53,7 @@ void octave_up(uint8_t) { disp_octave(1); }
 // band's texts and the bottom read-outs stay.
 void clear_text(uint8_t) { clear_text_rows(); }
 void load_song(uint8_t) {
+  if (!may_leave_song(SongLeaving::kLoad)) return;
   load_std();
   Width = page_width();
 }
@@ -71,7 +74,7 @@ void play_continue(uint8_t) { auto_play(3); }
 void play_track(uint8_t) { auto_play(2); }
 void tempo_up(uint8_t) { tempo(0); }
 void tempo_down(uint8_t) { tempo(1); }
-void quit(uint8_t) { endp(); }
+void quit(uint8_t) { quit_command(); }
 // A control dialog may have put a record in: the track is drawn again from
 // the page's start.
 void redraw_after_dialog() {

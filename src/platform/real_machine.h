@@ -107,7 +107,6 @@ class RealMachine : public Machine {
   std::unique_ptr<MidiDevice> board_, serial_;
   int64_t start_ns_ = 0;
   std::thread::id main_thread_;
-  bool quitting_ = false;
   bool shut_down_ = false;
 
   std::bitset<SDL_NUM_SCANCODES> sdl_down_;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -156,12 +157,31 @@ class ScriptReader {
     if (cmd == "press" || cmd == "release") return button(w);
     if (cmd == "click") return click(w);
     if (cmd == "shot" || cmd == "text" || cmd == "midiout" || cmd == "audio") return capture(cmd, body);
+    if (cmd == "close") {
+      if (w.size() != 1) return fail("'close' takes no arguments");
+      m_.schedule(clock_us_, [] { window_closed(); });
+      return true;
+    }
+    if (cmd == "signal") return signal(w);
     if (cmd == "quit") {
       if (w.size() != 1) return fail("'quit' takes no arguments");
       m_.schedule(clock_us_, [this_m = &m_] { this_m->finish_script(); });
       return true;
     }
     return fail("unknown command '" + cmd + "'");
+  }
+
+  // A signal from outside, as a user's kill or a closed terminal sends it.
+  bool signal(const std::vector<std::string>& w) {
+    static const std::pair<const char*, int> kSignals[] = {
+        {"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}, {"kill", SIGKILL}};
+    if (w.size() == 2)
+      for (const auto& [name, sig] : kSignals)
+        if (w[1] == name) {
+          m_.schedule(clock_us_, [sig = sig] { std::raise(sig); });
+          return true;
+        }
+    return fail("'signal' needs term, int, hup or kill");
   }
 
   void tap(const KeyCombo& k) {

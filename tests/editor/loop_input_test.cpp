@@ -146,7 +146,7 @@ TEST_F(LoopInput, BackspaceThatDismissesARefusedLoadDeletesNothing) {
 
 TEST_F(LoopInput, AKeyPlayedWhileTheStartUpSelectorShowsIsNotEntered) {
   script("wait 2000\nmidi 90 3C 40\nwait 100\nmidi 80 3C 00\nwait 500\nkey esc\nwait 500\n"
-         "midi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\nkey grph+q\n");
+         "midi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\nkey grph+q\nkey q\n");
   Bytes song;
   sim().schedule(3'900'000, [&] { song = track_bytes(0); });  // before GRPH+Q at 4 s
   char name[] = "stepstaff";
