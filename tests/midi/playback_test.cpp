@@ -477,6 +477,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"rampTo80", 0, 80, 300, 700}, ClockCase{"jitteredRampTo140", 2000, 140, 300, 700}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlaybackTest, AfterAContinueTheTicksBetweenClocksPlayAgain) {
+  Division = 480;
+  const OffClockSong song = off_clock_song(8 * 4 * 480, note);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  const uint64_t t0 = sim().now_us();
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), t0, 1, 48);  // two quarters: tick 960
+  sim().inject_midi({0xFC});
+  end_play();
+  AUTOPLAYF = 0;
+  sim().advance_ms(700);
+  sim().clear_midi_log();
+  // The master goes on at 120 beats a minute from where it stopped.
+  const uint64_t t1 = sim().now_us();
+  play(5);
+  AUTOPLAYF = 5;
+  master_clocks(sim(), t1, 1, 200);
+  const double tick_us = 500000.0 / 480;
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint32_t> due;
+    for (uint32_t tick : song.on_tick[k])
+      if (tick > 960 && tick <= 960 + 200 * 20) due.push_back(tick);
+    const auto played = times(OffClockSong::kPitch[k], true);
+    ASSERT_EQ(played.size(), due.size());
+    for (size_t i = 0; i < due.size(); ++i) {
+      if (due[i] <= 960 + 40) continue;  // before the second clock after the Continue
+      const double late = double(played[i]) - (double(t1) + (due[i] - 960) * tick_us);
+      ASSERT_LT(std::abs(late), tick_us) << "tick " << due[i];
+    }
+  }
+}
+
 TEST_F(PlaybackTest, ATempoRecordMetWhileSlavedLeavesTheTimerAlone) {
   Division = 96;
   note(0, 60, 100, 2, 8);
