@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/alarm.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/midi_device.h"
@@ -21,6 +22,11 @@ class Machine {
   virtual std::string name() const = 0;  // "real" or "sim"
 
   virtual IntervalTimer& timer() = 0;
+  // A machine without one of its own gives an alarm that never rings.
+  virtual Alarm& alarm() {
+    static SilentAlarm none;
+    return none;
+  }
   virtual MidiDevice& board() = 0;
   virtual MidiDevice& serial() = 0;
 

@@ -61,6 +61,7 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   (void)registered;
   std::unique_ptr<RealMachine> m(new RealMachine);
   m->start_ns_ = monotonic_ns();
+  m->alarm_ = std::make_unique<AlarmThread>(m->start_ns_);
   m->main_thread_ = std::this_thread::get_id();
   if (!m->open_window(error)) return nullptr;
   m->board_ = make_host_board();
@@ -87,6 +88,7 @@ void RealMachine::shutdown() {
   set_input_hook(nullptr);
   wake_event_type = 0;
   timer_.stop();
+  if (alarm_) alarm_->stop();
   if (board_) board_->close();
   if (serial_) serial_->close();
   // Ending through exit() (Xlib does so when the display goes away), SDL

@@ -61,6 +61,20 @@ bool parse_uint(const std::string& s, uint64_t* v) {
   return true;
 }
 
+// Milliseconds with up to three decimals ("20.833"), as microseconds.
+bool parse_ms(const std::string& s, uint64_t* us) {
+  const size_t dot = s.find('.');
+  uint64_t whole = 0, part = 0;
+  if (!parse_uint(s.substr(0, dot), &whole)) return false;
+  if (dot != std::string::npos) {
+    std::string frac = s.substr(dot + 1);
+    if (frac.empty() || frac.size() > 3 || !parse_uint(frac, &part)) return false;
+    for (size_t n = frac.size(); n < 3; ++n) part *= 10;
+  }
+  *us = whole * 1000 + part;
+  return true;
+}
+
 bool parse_int(const std::string& s, int* v) {
   uint64_t u;
   bool neg = !s.empty() && s[0] == '-';
@@ -233,9 +247,9 @@ class ScriptReader {
   }
 
   bool wait(const std::vector<std::string>& w) {
-    uint64_t ms;
-    if (w.size() != 2 || !parse_uint(w[1], &ms)) return fail("'wait' needs milliseconds");
-    clock_us_ += ms * 1000;
+    uint64_t us;
+    if (w.size() != 2 || !parse_ms(w[1], &us)) return fail("'wait' needs milliseconds");
+    clock_us_ += us;
     return true;
   }
 
