@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake g++ make pkg-config git
   libsdl2-dev libpng-dev librtmidi-dev libjack-jackd2-dev libfluidsynth-dev fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
-  unifont jackd2 xvfb xauth xdotool midicsv python3 python3-mido
+  unifont jackd2 xvfb xauth xdotool midicsv python3 python3-mido libx11-dev libxdamage-dev
   x11-apps clang libclang-rt-14-dev
 )
 

@@ -103,6 +103,9 @@ def main():
     ap.add_argument("--synth", action="store_true",
                     help="with --jack, no outside client on midi_out: the built-in synthesizer plays")
     ap.add_argument("--play")
+    ap.add_argument("--edit", type=float, metavar="SECONDS",
+                    help="rename the empty song (a change, which the recovery file keeps 3 s later), then "
+                         "sample SECONDS after it instead of after the settling time")
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--bin", default=os.path.join(ROOT, "build/release/stepstaff"))
@@ -173,6 +176,9 @@ def main():
         else:
             xdo("Escape")  # the selector gives way to an empty song in the editor
             time.sleep(a.settle)
+            if a.edit is not None:
+                xdo("F3", "x", "Return")
+                time.sleep(a.edit)
         if prog.poll() is not None:
             raise SystemExit("stepstaff ended: " + open(os.path.join(work, "stepstaff.log")).read())
         s0, per0 = switches(prog.pid)
@@ -195,6 +201,10 @@ def main():
         span = t1 - t0
         load = open("/proc/loadavg").read().split()[:3]
         what = ("playing %s" % os.path.basename(a.play)) if a.play else "idle, editor open"
+        if a.edit is not None:
+            written = os.path.exists(os.path.join(songs, ".stepstaff-recover.mid"))
+            what += ", song renamed %.1f s before the sample (recovery file %s after it)" % (
+                a.edit, "written" if written else "not written")
         line = ("%s %s%s%s: %.1f wake-ups/s (context switches of all threads), CPU %.2f %% of a core, "
                 "RSS %.1f MB (anonymous %.1f, files %.1f, shared memory %.1f), %d threads; %.0f s sampled; load average %s (other builds share this machine)"
                 % (datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), a.label + " " if a.label else "", what,

@@ -2,12 +2,15 @@
 // each chord's note-ons, a hold, then its note-offs, all of one message kind
 // in one period. The moment a period's events are written is stamped on
 // CLOCK_MONOTONIC and printed ("on I NS", "off I NS"), so it can be matched
-// with the receiver's own trace.
+// with the window's pixel changes that bench/x_damage_watch.cpp stamps.
 //
 // Halfway to the next chord the note-offs go again ("again I NS"): a JACK
 // server without real-time drops a period's MIDI when a client runs late, and
 // a lost release would leave the chord open for the rest of the run. A
 // release of a key that is not held changes nothing.
+//
+// The server's xruns seen by this client are printed at the end ("xrun NS"),
+// so a chord that never showed can be set beside them.
 //
 //   jack_chord_sender TARGET_PORT COUNT INTERVAL_MS HOLD_MS
 //
@@ -36,6 +39,10 @@ std::atomic<int> pending_kind{0};  // 1 note-ons, 2 note-offs
 uint8_t pending_notes[kChordNotes];
 std::atomic<int64_t> written_ns{0};
 
+constexpr int kMaxXruns = 4096;
+int64_t xrun_ns[kMaxXruns];
+std::atomic<int> xruns{0};
+
 int64_t monotonic_ns() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -53,6 +60,13 @@ int process(jack_nframes_t frames, void*) {
   }
   written_ns.store(monotonic_ns(), std::memory_order_release);
   pending_kind.store(0, std::memory_order_release);
+  return 0;
+}
+
+int on_xrun(void*) {
+  const int n = xruns.load();
+  if (n < kMaxXruns) xrun_ns[n] = monotonic_ns();
+  xruns.store(n + 1);
   return 0;
 }
 
@@ -91,6 +105,7 @@ int main(int argc, char** argv) {
   }
   out_port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   jack_set_process_callback(client, process, nullptr);
+  jack_set_xrun_callback(client, on_xrun, nullptr);
   if (!out_port || jack_activate(client) != 0) {
     std::fprintf(stderr, "jack_chord_sender: cannot activate\n");
     return 1;
@@ -116,5 +131,8 @@ int main(int argc, char** argv) {
     next += interval_ns;
   }
   jack_client_close(client);
+  const int n = xruns.load();
+  for (int i = 0; i < n && i < kMaxXruns; ++i) std::printf("xrun %lld\n", static_cast<long long>(xrun_ns[i]));
+  std::fprintf(stderr, "jack_chord_sender: %d xruns\n", n);
   return 0;
 }

@@ -3,10 +3,14 @@
 #include <cstdio>
 
 #include "editor/main_loop.h"
+#include "editor/quit_paths.h"
 #include "editor/startup.h"
+#include "editor/edit_names.h"
+#include "editor/undo_keys.h"
 #include "files/qy10_dump.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
+#include "files/unsaved_prompt.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -26,6 +30,7 @@
 #include "score/track_dialogs.h"
 #include "score/view.h"
 #include "screen/text_rows.h"
+#include "song/edit_history.h"
 #include "song/track.h"
 #include "tools/event_list.h"
 #include "tools/marks.h"
@@ -51,6 +56,7 @@ void octave_up(uint8_t) { disp_octave(1); }
 // band's texts and the bottom read-outs stay.
 void clear_text(uint8_t) { clear_text_rows(); }
 void load_song(uint8_t) {
+  if (!may_leave_song(SongLeaving::kLoad)) return;
   load_std();
   Width = page_width();
 }
@@ -71,7 +77,7 @@ void play_continue(uint8_t) { auto_play(3); }
 void play_track(uint8_t) { auto_play(2); }
 void tempo_up(uint8_t) { tempo(0); }
 void tempo_down(uint8_t) { tempo(1); }
-void quit(uint8_t) { endp(); }
+void quit(uint8_t) { quit_command(); }
 // A control dialog may have put a record in: the track is drawn again from
 // the page's start.
 void redraw_after_dialog() {
@@ -164,6 +170,8 @@ const KeyCommand kCtrlTable[] = {
     {sc::kX, control_dialog<text_write>, false, "X:teXt"},
     {sc::kR, repeat_end_key, false, "R:Repeat"},
     {sc::kS, repeat_start_key, false, "S:repeat Start"},
+    {sc::kZ, run<undo_key>, false, "Z:undo"},
+    {sc::kY, run<redo_key>, false, "Y:redo"},
     {sc::kKp9, reset_board},
 };
 
@@ -206,6 +214,7 @@ bool dispatch_key(const KeyTable& table, uint8_t key) {
     show_open_chord();
     return false;
   }
+  history_mark(edit_name(table, key));
   c->run(key);
   return true;
 }

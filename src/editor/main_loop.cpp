@@ -6,7 +6,9 @@
 #include "editor/key_tables.h"
 #include "editor/midi_filter.h"
 #include "editor/midi_loss_report.h"
+#include "editor/quit_paths.h"
 #include "editor/sound_report.h"
+#include "files/recovery_file.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -26,6 +28,7 @@
 #include "score/view.h"
 #include "screen/mouse_driver.h"
 #include "screen/window.h"
+#include "song/edit_history.h"
 #include "song/song_info.h"
 #include "song/track.h"
 #include "tools/event_list.h"
@@ -41,6 +44,8 @@ LoopState Loop;
 namespace {
 
 TWINDOW Graph_wd = kMenuWindow, Ctrl_wd = kMenuWindow;
+uint64_t Looked_serial = 0;  // input serial at the start of the pass last looked at
+uint64_t Looked_dispatches = 0;
 
 // A menu left open by an earlier run is let go without drawing.
 void drop_menu(TWINDOW& twd) {
@@ -68,6 +73,7 @@ void reset_loop() {
   Loop = LoopState{};
   reset_event_list();
   Loop.midi_lost = Midi_buff_lost.load();
+  Looked_serial = Looked_dispatches = 0;
 }
 
 bool midi_waiting() { return midi_message_ready(); }
@@ -107,9 +113,11 @@ void midi_keyboard(uint16_t event) {
   } else if (AUTOPLAYF.load() != 0) {
     // While playing, keys give program changes and commands but enter nothing.
   } else if (code == 0x80) {
+    history_mark("rest entry");
     enter_rest();
     find_new = 1;
   } else if (code < 0x80) {
+    history_mark("note entry");
     note_press(code, Loop.level);
     find_new = 1;
   }
@@ -170,6 +178,27 @@ bool waits_only_for_input(bool midi_waits) {
          !chord_open();
 }
 
+// Input or a command since the last look may have changed the song: the
+// recovery file follows it. Its write runs only in a pass that has nothing
+// else to do.
+void keep_recovery(bool midi_waits, uint64_t input_before) {
+  if (platform::input_serial() != Looked_serial || Loop.dispatches != Looked_dispatches) {
+    Looked_serial = input_before;
+    Looked_dispatches = Loop.dispatches;
+    recovery_look();
+  }
+  if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before) recovery_write_if_due();
+}
+
+// The recovery write's time ends the loop's own idle waits, and only those:
+// a dialog's wait must not spin on a time that only the loop acts on.
+struct RecoveryDeadline {
+  RecoveryDeadline() { platform::set_idle_deadline_us(recovery_due_us()); }
+  ~RecoveryDeadline() { platform::set_idle_deadline_us(UINT64_MAX); }
+  RecoveryDeadline(const RecoveryDeadline&) = delete;
+  RecoveryDeadline& operator=(const RecoveryDeadline&) = delete;
+};
+
 // The key of a CTRL or GRPH command still seen as CTRL or GRPH is let go
 // is not the plain command of the same key (a keypad digit, say).
 bool left_from_menu_key(uint16_t key) {
@@ -203,7 +232,11 @@ void mouse_command(uint16_t code) {
 void keyboard_part(bool midi_waits, uint64_t input_before) {
   esc_abandons_chord();
   Loop.shift = shift_code() & 0xF9;
-  uint16_t key = KEY_SCAN(KEY, !midi_waits, waits_only_for_input(midi_waits) ? &input_before : nullptr);
+  uint16_t key;
+  {
+    RecoveryDeadline deadline;
+    key = KEY_SCAN(KEY, !midi_waits, waits_only_for_input(midi_waits) ? &input_before : nullptr);
+  }
   if (Mousef == 1) {
     const uint16_t code = mouse_input(key);
     if (code != key) {
@@ -276,6 +309,7 @@ void show_bar_and_tempo() {
 
 void loop_pass() {
   uint64_t input_before = platform::input_serial();
+  close_if_asked();
   con::gotoxy(4, 3);
   // While recording, the record command's tick reads the MIDI keyboard.
   uint16_t event = REALTIMEF == 1 ? 0x00FF : KEYBOAD();
@@ -284,21 +318,27 @@ void loop_pass() {
   // While bytes wait in the ring, idle passes do not pause: a chord's
   // releases are taken one a pass and drawn without delay.
   bool midi_waits = midi_waiting();
-  keyboard_part(midi_waits, input_before);
+  // A pass that took a MIDI event shows its read-outs before any wait for
+  // input: the next pass, with nothing taken, is the one that waits.
+  keyboard_part(midi_waits || event != 0x00FF, input_before);
   follow_playback();
+  history_settle();
   list_refresh();
   show_bar_and_tempo();
   midi_loss_report();
   sound_report();
+  keep_recovery(midi_waits, input_before);
   if (Loop.num >= 7) {
     // An idle pass that was woken by input goes straight on, so a short tap
     // is read while its shift keys are still down.
-    if (KEY != 0)
+    if (KEY != 0) {
       platform::machine().delay_ms(50);
-    else if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before)
+    } else if (waits_only_for_input(midi_waits) && platform::input_serial() == input_before) {
+      RecoveryDeadline deadline;
       platform::machine().wait_idle(50, input_before);
-    else if (!midi_waits && platform::input_serial() == input_before)
+    } else if (!midi_waits && platform::input_serial() == input_before) {
       platform::machine().wait_input(50);
+    }
   }
   ++Loop.num;
 }

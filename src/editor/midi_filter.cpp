@@ -5,6 +5,7 @@
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "score/step_entry.h"
+#include "song/edit_history.h"
 
 namespace stepstaff {
 
@@ -34,6 +35,7 @@ bool enter_command_note(uint8_t mkey) {
   if (c.note == 0xFF) return false;
   uint8_t note = c.note;
   c.note = 0xFF;
+  history_mark("note entry");
   note_press(note, c.level);
   note_release(note);
   return true;
@@ -83,8 +85,14 @@ uint8_t key_opelation(uint8_t mkey, uint8_t level) {
   switch (code) {
     case 0x22: increment(); return 0xFF;
     case 0x21: decrement(); return 0xFF;
-    case 0x20: back_delete(); return 0xFF;
-    case 0x1F: delete_(); return 0xFF;
+    case 0x20:
+      history_mark("delete");
+      back_delete();
+      return 0xFF;
+    case 0x1F:
+      history_mark("delete");
+      delete_();
+      return 0xFF;
     case 0x1E: case 0x00:
       Command_notes[mkey & 0x7F] = CommandNote{code, level};
       return 0xFF;

@@ -6,6 +6,7 @@
 #include "score/staff.h"
 #include "score/status_line.h"
 #include "score/view.h"
+#include "song/edit_history.h"
 #include "song/song_info.h"
 #include "song/track.h"
 #include "tools/marks.h"
@@ -27,6 +28,8 @@ void editor_on_new_song() {
   channel_report();
   // Last, so that a long name covers the track and bar read-outs.
   name_report();
+  // The old song is on disk or was asked about: its steps go with it.
+  history_clear();
 }
 
 }  // namespace stepstaff

@@ -9,12 +9,15 @@
 #include "editor/config.h"
 #include "editor/main_loop.h"
 #include "editor/options.h"
+#include "editor/quit_paths.h"
 #include "editor/record_view.h"
 #include "editor/song_view.h"
 #include "editor/text_box.h"
+#include "files/recovery_file.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
+#include "files/unsaved_song.h"
 #include "midi/midi_driver.h"
 #include "midi/playback.h"
 #include "midi/playback_state.h"
@@ -70,8 +73,6 @@ bool try_malloc(long bytes) {
   std::free(p);
   return p != nullptr;
 }
-
-void quit_from_window() { endp(); }
 
 void allocate() {
   Work_area = static_cast<uint8_t*>(std::malloc(kWorkAreaSize));
@@ -146,6 +147,7 @@ void start_midi(const StartOptions& opts) {
 void read_files() {
   mark("4 ");
   read_config();
+  reset_recovery();
   remove_stale_save_files(".");
   mark("5 ");
   // A refused instrument file is said before the selector covers the screen.
@@ -159,6 +161,7 @@ void empty_song() {
   goto_home();
   clear_text_rows();
   special_key(1, -2);
+  mark_song_saved();
 }
 
 void first_page() {
@@ -170,7 +173,8 @@ void first_page() {
   Cur.note = 0;
   con::clrscr();
   // A refused file leaves nothing drawn: the page is that of an empty song.
-  if (load_std() == -1 || File_name[0] == 0) empty_song();
+  // A song read back from the recovery file may have no name either, but stays.
+  if (load_std() == -1 || (File_name[0] == 0 && !song_changed())) empty_song();
   level_report();
   set_specialkey(0);
   report_area();
@@ -194,7 +198,10 @@ uint8_t* work_area_start(uint8_t* allocation) {
 }
 
 int main(int argc, char** argv) {
-  platform::set_quit_handler(quit_from_window);
+  platform::set_quit_handler(quit_on_signal);
+  platform::set_close_handler(window_close);
+  reset_unsaved_song();
+  reset_quit_paths();
   platform::catch_quit_signals();
   No_room_report = no_room_message;
   Song_loaded = editor_on_new_song;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "files/recovery_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/cell_text.h"
@@ -24,11 +25,20 @@ namespace {
 
 constexpr TWINDOW kSelectWindow(25, 3, 15, 20);
 int List_count = 0;  // entries before the end mark
+char First_name[sizeof F_name[0].name];
+char Lead_name[sizeof F_name[0].name];
+int First_index = -1, Lead_index = -1;  // where the last list put them
+
+void put_entry(int k, const char* name, uint8_t kind) {
+  std::snprintf(F_name[k].name, sizeof F_name[k].name, "%s", name);
+  F_name[k].kind = kind;
+}
 
 void add_entries(int& n, const char* pattern, bool dirs) {
   for (const platform::DirEntry& e : platform::dos_find(pattern, dirs)) {
     if (n >= kFileEntries - 1) return;
     if (e.name.size() >= sizeof F_name[n].name) continue;  // not a Linux name
+    if (!dirs && e.name == kRecoveryName) continue;  // offered as the lead entry
     std::memcpy(F_name[n].name, e.name.c_str(), e.name.size() + 1);
     F_name[n].kind = dirs ? kEntryDir : kEntryFile;
     ++n;
@@ -60,12 +70,20 @@ void cannot_enter(const char* name, int err) {
 }  // namespace
 
 void set_first_entry(const char* name) {
-  std::snprintf(F_name[0].name, sizeof F_name[0].name, "%s", name ? name : "");
-  F_name[0].kind = kEntryFile;
+  std::snprintf(First_name, sizeof First_name, "%s", name ? name : "");
+  put_entry(0, First_name, kEntryFile);
 }
 
+void set_lead_entry(const char* name) { std::snprintf(Lead_name, sizeof Lead_name, "%s", name ? name : ""); }
+
+bool picked_lead(const char* pick) { return pick && Lead_index >= 0 && pick == F_name[Lead_index].name; }
+bool picked_first(const char* pick) { return pick && First_index >= 0 && pick == F_name[First_index].name; }
+
 int file_list(const char* name1, const char* name2) {
-  int n = F_name[0].name[0] ? 1 : 0;
+  int n = 0;
+  Lead_index = First_index = -1;
+  if (Lead_name[0]) put_entry(Lead_index = n++, Lead_name, kEntryFile);
+  if (First_name[0]) put_entry(First_index = n++, First_name, kEntryFile);
   add_entries(n, name1, false);
   if (name2) add_entries(n, name2, false);
   add_entries(n, "*.*", true);
@@ -96,7 +114,7 @@ void put_file(int base) {
 int select(int max) { return run_selector(max, nullptr); }
 
 const char* select_file(const char* name1, const char* name2) {
-  bool dirs_allowed = F_name[0].name[0] != 0;
+  bool dirs_allowed = First_name[0] != 0;
   int max = file_list(name1, name2);
   for (;;) {
     // A directory is entered while the list is still open, so one that

@@ -36,6 +36,12 @@ void put_file(int base);
 
 // Sets or empties entry 0.
 void set_first_entry(const char* name);
+// Sets or empties an entry listed before the first ("recover 15:04" for
+// loading); while it is set, the first entry follows it at index 1.
+void set_lead_entry(const char* name);
+// Whether the pick of the last select_file was the lead or the first entry.
+bool picked_lead(const char* pick);
+bool picked_first(const char* pick);
 // How a name is shown in the 13 columns: control characters as '?', measured in
 // text cells (a full-width character takes 2); longer names are cut, ending in '~'.
 void shown_name(const char* name, char out[kSelectColumns * 4 + 1]);

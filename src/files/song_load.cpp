@@ -8,9 +8,11 @@
 
 #include "files/file_dialog.h"
 #include "files/file_selector.h"
+#include "files/recovery_file.h"
 #include "files/smf_reader.h"
 #include "files/song_file.h"
 #include "files/song_save.h"
+#include "files/unsaved_song.h"
 #include "midi/playback.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -146,44 +148,70 @@ void new_song() {
   SongSnapshot::blank().restore();
   forget_play_state();
   clear_text_rows();
+  mark_song_saved();
   song_loaded();
 }
+
+namespace {
+
+// Reads path under the wait window; 0 when the song is now that file's,
+// with name (kFileNameSize bytes) as its File_name.
+int read_under_wait_window(const char* path, const std::string& start, const char* name) {
+  TWINDOW twd = kWaitWindow;
+  twd.back_color = C_window_off;
+  tw_open(&twd, 3);
+  platform::con::textattr(platform::text_attr::kBlink);
+  platform::con::cputs(" Wait a moment");
+  platform::con::gotoxy(2, 2);
+  platform::con::textattr(0);
+  Load_progress = progress_bar;
+  int r = path ? get_file(path) : -1;
+  if (!path) show_file_message("the path is too long to keep");
+  Load_progress = nullptr;
+  platform::change_dir(start);
+  tw_close(&twd);
+  if (r == 0) {
+    // Only a song that loaded takes the file's name: a failed load must not
+    // point the next save at the file the user wanted to read.
+    std::memcpy(File_name, name, kFileNameSize);
+    convert_template();
+    song_loaded();
+    if (Mousef == 1) clear_mouse_buffer();
+  }
+  return r;
+}
+
+}  // namespace
 
 int load_std() {
   std::string start = platform::current_dir();
   special_key(1, 1);
   platform::keyboard().flush();
   set_first_entry("new_file");
+  std::string recover;
+  set_lead_entry(recovery_offer(recover) ? recover.c_str() : "");
   const char* pick = select_file("*.std", "*.mid");
+  const bool recovering = pick && picked_lead(pick);
+  set_lead_entry("");
   int result = -1;
-  if (pick && F_name[0].name == pick) {
+  if (pick && picked_first(pick)) {
     platform::change_dir(start);
     new_song();
+    result = 0;
+  } else if (recovering) {
+    // The song read back keeps the file name it had, and counts as changed
+    // until it is saved: it is on no disk of the user's.
+    char name[kFileNameSize];
+    recovered_file_name(name);
+    if (read_under_wait_window(recovery_path().c_str(), start, name) == 0) {
+      mark_song_unsaved();
+      recovery_taken();
+    }
     result = 0;
   } else if (pick) {
     char path[kFileNameSize];
     bool named = name_for(pick, start, path);
-    TWINDOW twd = kWaitWindow;
-    twd.back_color = C_window_off;
-    tw_open(&twd, 3);
-    platform::con::textattr(platform::text_attr::kBlink);
-    platform::con::cputs(" Wait a moment");
-    platform::con::gotoxy(2, 2);
-    platform::con::textattr(0);
-    Load_progress = progress_bar;
-    int r = named ? get_file(pick) : -1;
-    if (!named) show_file_message("the path is too long to keep");
-    Load_progress = nullptr;
-    platform::change_dir(start);
-    tw_close(&twd);
-    if (r == 0) {
-      // Only a song that loaded takes the file's name: a failed load must not
-      // point the next save at the file the user wanted to read.
-      std::memcpy(File_name, path, kFileNameSize);
-      convert_template();
-      song_loaded();
-      if (Mousef == 1) clear_mouse_buffer();
-    }
+    if (read_under_wait_window(named ? pick : nullptr, start, path) == 0) mark_song_saved();
     result = 0;
   } else {
     platform::change_dir(start);

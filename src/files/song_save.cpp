@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "files/file_dialog.h"
+#include "files/recovery_file.h"
 #include "files/smf_writer.h"
 #include "files/song_file.h"
+#include "files/unsaved_song.h"
 #include "midi/playback.h"
 #include "platform/console.h"
 #include "platform/irq.h"
@@ -73,6 +75,21 @@ Bytes file_head(bool first_save, uint8_t*& song_tempo) {
 }
 
 }  // namespace
+
+Bytes song_file_image() {
+  uint8_t* song_tempo = nullptr;
+  Bytes head = file_head(false, song_tempo);
+  if (!song_tempo) return smf_image(head);
+  // A keyed tempo goes into the song's opening tempo record only for the
+  // writing: the song itself stays as it is.
+  platform::IrqGuard lock;
+  uint8_t was[3];
+  std::memcpy(was, song_tempo + 3, 3);
+  set_tempo_bytes(song_tempo, Tempo);
+  Bytes image = smf_image(head);
+  std::memcpy(song_tempo + 3, was, 3);
+  return image;
+}
 
 bool save_song(const std::string& path, bool first_save, std::string& err) {
   uint8_t* song_tempo = nullptr;
@@ -142,6 +159,8 @@ void stm2std() {
     return;
   }
   std::memcpy(File_name, path, kFileNameSize);
+  mark_song_saved();
+  drop_recovery_file();
   saved_report(path);
 }
 

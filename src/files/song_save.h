@@ -1,7 +1,9 @@
 // The save command: the file dialogs and the Standard MIDI File written from
 // the song.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace stepstaff {
 
@@ -16,6 +18,9 @@ extern char File_name[kFileNameSize];
 // file is safely written; on failure the song and the old file are unchanged
 // and err says why.
 bool save_song(const std::string& path, bool first_save, std::string& err);
+
+// The file a later save would write, with the song left as it is.
+std::vector<uint8_t> song_file_image();
 
 // The save command (f2). Asks for a name when the song has none, or whether
 // to replace or rename an existing file.

@@ -201,7 +201,8 @@ void SOUND_IN(int ch) {
       uint32_t t = (static_cast<uint32_t>(ptr[3]) << 16) | (ptr[4] << 8) | ptr[5];
       if (t > 0) {  // a tempo of 0 would send the rest of the song at once
         Tempo = t;
-        set_interbul(t);
+        // Slave playback keeps the master's time: the timer is not its own.
+        if (timer_owned) set_interbul(t);
         Tempo_keyed = false;
         Mid_song_tempo = p.tonty != 0;
       }
@@ -247,20 +248,26 @@ void TIMER_INT() {
   midi_flush();
 }
 
-uint64_t quiet_periods() {
-  // Longer stretches gain nothing and would make a stop catch up longer.
-  constexpr uint64_t kMaxQuiet = 4096;
+uint64_t ticks_until_action() {
   platform::IrqGuard g;
-  // A carried fraction reprograms the count from period to period.
-  if (Period.rem != 0 || midi_queued() != 0 || TIM < 1 || PRISCALL < 1) return 0;
-  uint64_t due = UINT64_MAX;  // ticks from now to the first that acts
-  if (SYNC == 1 && CLOCK_COUNT > 0) due = static_cast<uint64_t>(CLOCK_COUNT);
+  uint64_t due = UINT64_MAX;
   for (const PlayTrack& p : Play) {
     if (!p.pointer) continue;
     if (p.st > 0) due = std::min<uint64_t>(due, static_cast<uint64_t>(p.st));
     for (uint16_t gt : p.gt)
       if (gt != 0) due = std::min<uint64_t>(due, gt);
   }
+  return due;
+}
+
+uint64_t quiet_periods() {
+  // Longer stretches gain nothing and would make a stop catch up longer.
+  constexpr uint64_t kMaxQuiet = 4096;
+  platform::IrqGuard g;
+  // A carried fraction reprograms the count from period to period.
+  if (Period.rem != 0 || midi_queued() != 0 || TIM < 1 || PRISCALL < 1) return 0;
+  uint64_t due = ticks_until_action();  // ticks from now to the first that acts
+  if (SYNC == 1 && CLOCK_COUNT > 0) due = std::min(due, static_cast<uint64_t>(CLOCK_COUNT));
   if (due == UINT64_MAX) return kMaxQuiet;
   // The next tick is TIM interrupts away, later ones PRISCALL apart.
   const uint64_t acting = static_cast<uint64_t>(TIM) + (due - 1) * static_cast<uint64_t>(PRISCALL);
@@ -322,7 +329,7 @@ void play(int mode) {
     timer.set_masked(false);
     timer_owned = true;
   } else {
-    reset_clock_share();
+    start_following();
     Midi_clock_int = MIDI_CLOCK_INT;  // incoming clock paces playback
     SET_MIDI_CLOCK_INT();
   }
@@ -331,6 +338,7 @@ void play(int mode) {
 }
 
 void end_play() {
+  stop_following();
   if (timer_owned) {
     auto& timer = platform::machine().timer();
     timer.set_masked(true);

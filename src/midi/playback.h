@@ -63,6 +63,9 @@ void set_interbul(uint32_t tempo);
 void TIMER_INT();
 // One tick of every playing track: gates run down, due records play.
 void play_tick();
+// Ticks from now to the first play_tick that sends, starts or ends
+// anything (1: the next one); UINT64_MAX when none will.
+uint64_t ticks_until_action();
 // Timer periods after this one that will only count down (no tick that
 // sends, starts or ends anything, and no change of the count); 0 when
 // unsure.

@@ -2,6 +2,7 @@
 #include "mouse/mouse_edit.h"
 
 #include "score/navigation.h"
+#include "song/edit_history.h"
 #include "song/meta_records.h"
 #include "midi/midi_driver.h"
 #include "mouse/mouse_entry.h"
@@ -50,6 +51,7 @@ bool hover_note_valid() {
 
 void click_delete() {
   if (!hover_note_valid()) return;
+  history_mark("delete");
   uint8_t* p = pos.scurd;
   long st = st_of(p);
   int back = size_of_prv(p);
@@ -76,6 +78,7 @@ void click_delete() {
 }
 
 void click_insert(int y) {
+  history_mark("note entry");
   ONP r;
   if (Okf == 1) {
     r.note = 0x80;

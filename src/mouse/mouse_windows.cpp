@@ -8,6 +8,7 @@
 #include "score/view.h"
 #include "screen/color.h"
 #include "screen/window.h"
+#include "song/edit_history.h"
 #include "song/record.h"
 #include "song/track.h"
 
@@ -72,6 +73,7 @@ void nudge(uint8_t* p, int d) {
 }  // namespace
 
 void tone_updown(position* p) {
+  history_mark("pitch change");
   TWINDOW twd{40, Ch % 3 == 0 ? 15 : 5, 5, 4};
   twd.back_color = C_window_back;
   twd.select_color = C_window_on;

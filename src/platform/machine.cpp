@@ -32,7 +32,10 @@ bool has_machine() { return current() != nullptr; }
 
 namespace {
 void (*quit_handler)() = nullptr;
+void (*close_handler)() = nullptr;
+bool closing = false;
 std::atomic<uint64_t> input_count{0};
+uint64_t idle_deadline = UINT64_MAX;
 std::atomic<uint64_t> wake_count{0};
 std::atomic<void (*)()> input_hook{nullptr};
 volatile sig_atomic_t quit_signal = 0;
@@ -72,6 +75,9 @@ void start_signal_waker() {
 }
 }  // namespace
 
+void set_idle_deadline_us(uint64_t t) { idle_deadline = t; }
+uint64_t idle_deadline_us() { return idle_deadline; }
+
 void signal_input() {
   input_count.fetch_add(1);
   if (auto h = input_hook.load()) h();
@@ -89,6 +95,19 @@ uint64_t wake_serial() { return wake_count.load(); }
 void set_input_hook(void (*hook)()) { input_hook = hook; }
 
 void set_quit_handler(void (*handler)()) { quit_handler = handler; }
+
+void set_close_handler(void (*handler)()) {
+  close_handler = handler;
+  closing = false;
+}
+
+void window_closed() {
+  if (closing) return;
+  closing = true;
+  if (!close_handler) request_quit();
+  close_handler();
+  closing = false;
+}
 
 void catch_quit_signals() {
   quitting = false;

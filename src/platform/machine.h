@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/alarm.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/midi_device.h"
@@ -21,6 +22,11 @@ class Machine {
   virtual std::string name() const = 0;  // "real" or "sim"
 
   virtual IntervalTimer& timer() = 0;
+  // A machine without one of its own gives an alarm that never rings.
+  virtual Alarm& alarm() {
+    static SilentAlarm none;
+    return none;
+  }
   virtual MidiDevice& board() = 0;
   virtual MidiDevice& serial() = 0;
 
@@ -53,6 +59,12 @@ Machine& machine();
 void install_machine(std::unique_ptr<Machine> m);
 bool has_machine();
 
+// A time (in now_us) by which an idle wait ends even when no input comes:
+// the program's own deadline, such as a pending file write. UINT64_MAX (the
+// start value) for none.
+void set_idle_deadline_us(uint64_t t);
+uint64_t idle_deadline_us();
+
 // Input arrival (a key, a pointer event, a MIDI byte) bumps a counter, so a
 // waiting wait_input can return early; the hook lets a machine wake itself.
 void signal_input();
@@ -68,6 +80,11 @@ uint64_t wake_serial();
 // the machine ends the process with code 0.
 void set_quit_handler(void (*handler)());
 [[noreturn]] void request_quit();
+// Closing the window: the close handler when one is set (it may ask first
+// and return to go on), else request_quit. A close while the handler runs is
+// ignored.
+void set_close_handler(void (*handler)());
+void window_closed();
 
 // SIGTERM, SIGINT and SIGHUP end the program as its own quit does, in any
 // state: the handler only notes the signal and wakes the machine, which

@@ -18,11 +18,8 @@ void MidiDevice::set_masked(bool m) {
   masked_ = m;
 }
 
-void MidiDevice::relay_from(MidiDevice& inner, Receiver before) {
-  inner.set_receiver([this, before = std::move(before)](uint8_t b) {
-    if (before) before(b);
-    deliver(b, arrival_us());
-  });
+void MidiDevice::relay_from(MidiDevice& inner) {
+  inner.set_receiver([this](uint8_t b) { deliver(b, arrival_us()); });
 }
 
 std::string MidiDevice::message() const {

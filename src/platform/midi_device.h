@@ -27,8 +27,8 @@ class MidiDevice {
 
   void set_receiver(Receiver r);
   // Takes the bytes of a device this one wraps as its own, each with the
-  // arrival time the inner device gave it; before is called first (a trace).
-  void relay_from(MidiDevice& inner, Receiver before = nullptr);
+  // arrival time the inner device gave it.
+  void relay_from(MidiDevice& inner);
   void set_masked(bool masked);
   bool masked() const { return masked_; }
 

@@ -9,7 +9,6 @@
 
 #include "platform/host_midi.h"
 #include "platform/keyboard.h"
-#include "platform/latency_trace.h"
 #include "platform/pointer.h"
 
 namespace stepstaff::platform {
@@ -62,10 +61,10 @@ std::unique_ptr<RealMachine> RealMachine::create(std::string* error) {
   (void)registered;
   std::unique_ptr<RealMachine> m(new RealMachine);
   m->start_ns_ = monotonic_ns();
+  m->alarm_ = std::make_unique<AlarmThread>(m->start_ns_);
   m->main_thread_ = std::this_thread::get_id();
   if (!m->open_window(error)) return nullptr;
-  open_latency_trace();
-  m->board_ = traced_board(make_host_board());
+  m->board_ = make_host_board();
   m->serial_ = make_host_serial();
   Uint32 type = SDL_RegisterEvents(1);
   wake_event_type = type == static_cast<Uint32>(-1) ? 0 : type;
@@ -89,6 +88,7 @@ void RealMachine::shutdown() {
   set_input_hook(nullptr);
   wake_event_type = 0;
   timer_.stop();
+  if (alarm_) alarm_->stop();
   if (board_) board_->close();
   if (serial_) serial_->close();
   // Ending through exit() (Xlib does so when the display goes away), SDL
@@ -120,9 +120,13 @@ void RealMachine::wait_input(int max_ms) {
 }
 
 void RealMachine::wait_idle(int, uint64_t since) {
-  // Nothing is due but input, so the wait is as long as it may be: an hour,
-  // after which the loop only looks and sleeps again.
-  run_until(monotonic_ns() + int64_t{3600} * 1'000'000'000, true, since);
+  // Nothing is due but input and the program's own deadline, so the wait is
+  // as long as it may be: an hour at most, after which the loop only looks
+  // and sleeps again.
+  int64_t end = monotonic_ns() + int64_t{3600} * 1'000'000'000;
+  const uint64_t due = idle_deadline_us();
+  if (due != UINT64_MAX) end = std::min(end, start_ns_ + static_cast<int64_t>(due) * 1000);
+  run_until(end, true, since);
 }
 
 void RealMachine::pump() {

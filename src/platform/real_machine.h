@@ -13,6 +13,7 @@
 
 #include "platform/machine.h"
 #include "platform/real_machine_layout.h"
+#include "platform/alarm_thread.h"
 #include "platform/timer_thread.h"
 
 namespace stepstaff::platform {
@@ -31,6 +32,7 @@ class RealMachine : public Machine {
 
   std::string name() const override { return "real"; }
   IntervalTimer& timer() override { return timer_; }
+  Alarm& alarm() override { return *alarm_; }
   MidiDevice& board() override { return *board_; }
   MidiDevice& serial() override { return *serial_; }
 
@@ -101,10 +103,10 @@ class RealMachine : public Machine {
   uint64_t delay_deadline_ = UINT64_MAX;  // of the delay running now
 
   TimerThread timer_;
+  std::unique_ptr<AlarmThread> alarm_;
   std::unique_ptr<MidiDevice> board_, serial_;
   int64_t start_ns_ = 0;
   std::thread::id main_thread_;
-  bool quitting_ = false;
   bool shut_down_ = false;
 
   std::bitset<SDL_NUM_SCANCODES> sdl_down_;

@@ -10,10 +10,7 @@ void RealMachine::handle_event(const SDL_Event& ev) {
   if (take_wake_event(ev)) return;
   switch (ev.type) {
     case SDL_QUIT:
-      if (!quitting_) {
-        quitting_ = true;
-        request_quit();
-      }
+      window_closed();
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {

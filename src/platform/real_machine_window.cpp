@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/latency_trace.h"
 #include "platform/real_machine.h"
 
 namespace stepstaff::platform {
@@ -75,13 +74,11 @@ void RealMachine::present_if_due(uint64_t now) {
                  (blink_phase(now) != shown_blink_ && text_blinks());
   if (!changed || (presented_ && now < last_present_us_ + kFrameUs)) return;
   if (presented_ && now + present_cost_us_ > delay_deadline_ && now < last_present_us_ + kMaxStaleUs) return;
-  const bool new_picture = display().generation() != shown_generation_;
   shown_generation_ = display().generation();
   shown_blink_ = blink_phase(now);
   redraw_ = false;
   display().compose(frame_.data(), shown_blink_);
   present();
-  if (new_picture) trace_frame(shown_generation_);
 }
 
 void RealMachine::present() {

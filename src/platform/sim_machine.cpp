@@ -129,6 +129,14 @@ void SimTimer::fire() {
   if (probe_ && use_probe_ && active()) quiet_ = probe_();
 }
 
+void SimAlarm::arm(uint64_t at_us) { at_ = std::max(at_us * kSimUnitsPerUs, *now_); }
+
+void SimAlarm::fire() {
+  at_ = UINT64_MAX;
+  IrqGuard g;
+  if (handler_) handler_();
+}
+
 // ---- the machine ----------------------------------------------------------
 
 SimMachine::SimMachine() { pointer().set_present(true); }
@@ -145,10 +153,11 @@ bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
   poll_quit_signal();
   for (;;) {
     const uint64_t t_timer = timer_.next_due();
+    const uint64_t t_alarm = alarm_.next_due();
     const uint64_t t_event = events_.empty() ? UINT64_MAX : events_.begin()->first;
     const auto repeat = keyboard().next_repeat_us();
     const uint64_t t_key = repeat ? *repeat * kSimUnitsPerUs : UINT64_MAX;
-    const uint64_t t = std::min({t_timer, t_event, t_key});
+    const uint64_t t = std::min({t_timer, t_alarm, t_event, t_key});
     if (t > target) break;
     now_ = std::max(now_, t);
     if (t_timer == t) {
@@ -156,7 +165,9 @@ bool SimMachine::run_until(uint64_t target, bool stop_on_input) {
     } else {
       // Quiet periods that ended by now come first, as they would on time.
       timer_.run_quiet_until(t);
-      if (t_event == t) {
+      if (t_alarm == t) {
+        alarm_.fire();
+      } else if (t_event == t) {
         Action a = std::move(events_.begin()->second);
         events_.erase(events_.begin());
         a();

@@ -113,6 +113,25 @@ class SimTimer : public IntervalTimer {
   uint32_t pending_ = 0;
 };
 
+// The alarm on virtual time: it rings after a timer period of the same
+// instant and before the scheduled events of that instant.
+class SimAlarm : public Alarm {
+ public:
+  explicit SimAlarm(const uint64_t* now) : now_(now) {}
+  void set_handler(void (*handler)()) override { handler_ = handler; }
+  void arm(uint64_t at_us) override;
+  void disarm() override { at_ = UINT64_MAX; }
+
+  // Machine side: when it rings (UINT64_MAX if not armed), and ringing it.
+  uint64_t next_due() const { return handler_ ? at_ : UINT64_MAX; }
+  void fire();
+
+ private:
+  const uint64_t* now_;
+  void (*handler_)() = nullptr;
+  uint64_t at_ = UINT64_MAX;
+};
+
 class SimMachine : public Machine {
  public:
   using Action = std::function<void()>;
@@ -122,6 +141,7 @@ class SimMachine : public Machine {
 
   std::string name() const override { return "sim"; }
   IntervalTimer& timer() override { return timer_; }
+  Alarm& alarm() override { return alarm_; }
   MidiDevice& board() override { return board_; }
   MidiDevice& serial() override { return serial_; }
   void delay_ms(int ms) override;
@@ -199,6 +219,7 @@ class SimMachine : public Machine {
   int idle_pumps_ = 0;
   std::multimap<uint64_t, Action> events_;
   SimTimer timer_{&now_};
+  SimAlarm alarm_{&now_};
   SimMidiDevice board_{this, 0};
   SimMidiDevice serial_{this, 1};
   std::vector<MidiOutByte> midi_log_;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -57,6 +58,20 @@ bool parse_uint(const std::string& s, uint64_t* v) {
   for (char c : s)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   *v = std::strtoull(s.c_str(), nullptr, 10);
+  return true;
+}
+
+// Milliseconds with up to three decimals ("20.833"), as microseconds.
+bool parse_ms(const std::string& s, uint64_t* us) {
+  const size_t dot = s.find('.');
+  uint64_t whole = 0, part = 0;
+  if (!parse_uint(s.substr(0, dot), &whole)) return false;
+  if (dot != std::string::npos) {
+    std::string frac = s.substr(dot + 1);
+    if (frac.empty() || frac.size() > 3 || !parse_uint(frac, &part)) return false;
+    for (size_t n = frac.size(); n < 3; ++n) part *= 10;
+  }
+  *us = whole * 1000 + part;
   return true;
 }
 
@@ -142,12 +157,31 @@ class ScriptReader {
     if (cmd == "press" || cmd == "release") return button(w);
     if (cmd == "click") return click(w);
     if (cmd == "shot" || cmd == "text" || cmd == "midiout" || cmd == "audio") return capture(cmd, body);
+    if (cmd == "close") {
+      if (w.size() != 1) return fail("'close' takes no arguments");
+      m_.schedule(clock_us_, [] { window_closed(); });
+      return true;
+    }
+    if (cmd == "signal") return signal(w);
     if (cmd == "quit") {
       if (w.size() != 1) return fail("'quit' takes no arguments");
       m_.schedule(clock_us_, [this_m = &m_] { this_m->finish_script(); });
       return true;
     }
     return fail("unknown command '" + cmd + "'");
+  }
+
+  // A signal from outside, as a user's kill or a closed terminal sends it.
+  bool signal(const std::vector<std::string>& w) {
+    static const std::pair<const char*, int> kSignals[] = {
+        {"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}, {"kill", SIGKILL}};
+    if (w.size() == 2)
+      for (const auto& [name, sig] : kSignals)
+        if (w[1] == name) {
+          m_.schedule(clock_us_, [sig = sig] { std::raise(sig); });
+          return true;
+        }
+    return fail("'signal' needs term, int, hup or kill");
   }
 
   void tap(const KeyCombo& k) {
@@ -213,9 +247,9 @@ class ScriptReader {
   }
 
   bool wait(const std::vector<std::string>& w) {
-    uint64_t ms;
-    if (w.size() != 2 || !parse_uint(w[1], &ms)) return fail("'wait' needs milliseconds");
-    clock_us_ += ms * 1000;
+    uint64_t us;
+    if (w.size() != 2 || !parse_ms(w[1], &us)) return fail("'wait' needs milliseconds");
+    clock_us_ += us;
     return true;
   }
 

@@ -282,5 +282,7 @@ void TimerThread::fire(int64_t deadline, bool with_probe) {
 }
 
 int64_t event_stamp_ns() { return Handler_deadline ? Handler_deadline : monotonic_ns(); }
+void set_event_stamp_ns(int64_t deadline_ns) { Handler_deadline = deadline_ns; }
+bool make_thread_realtime() { return try_realtime(); }
 
 }  // namespace stepstaff::platform

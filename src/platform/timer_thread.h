@@ -52,6 +52,11 @@ int64_t monotonic_ns();
 // When what is sent now is meant to happen: inside the timer's handler the
 // deadline of its period (so its wake-up lateness does not count), else now.
 int64_t event_stamp_ns();
+// For other threads that run handlers on deadlines (the alarm): the stamp
+// event_stamp_ns gives on this thread while one runs (0: none), and the
+// timer's real-time priority for this thread (false when not granted).
+void set_event_stamp_ns(int64_t deadline_ns);
+bool make_thread_realtime();
 
 class TimerThread : public IntervalTimer {
  public:

@@ -9,6 +9,7 @@
 #include "score/track_dialogs.h"
 #include "screen/color.h"
 #include "screen/select_list.h"
+#include "song/edit_history.h"
 #include "song/song_info.h"
 
 namespace stepstaff {
@@ -67,6 +68,7 @@ void transf_bar(int i) {
 }
 
 void transf_channel() {
+  history_name("track channel");
   // A track muted before the list opened comes back on the slot of its
   // 1-based number; the last track has no slot 16 and takes 15.
   int kept[kTracks];

@@ -5,6 +5,7 @@
 #include "score/navigation.h"
 #include "screen/color.h"
 #include "screen/select_list.h"
+#include "song/edit_history.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -25,6 +26,7 @@ void show_grid(int grid) {
 }  // namespace
 
 void qontazise() {
+  history_name("quantize");
   static const char* const kLines[] = {"", "start"};
   int grid = kFirstGrid;
   ListDialog d;

@@ -102,19 +102,30 @@ void name_report() {
   con::cputs(shown_text(Name, strnlen(Name, kNameSize), 80 - kNameColumn + 1).c_str());
 }
 
-void saved_report(const char* file_name) {
+namespace {
+
+// Beside the song name while both fit, else in its place, until the name is
+// next shown.
+void beside_name(const std::string& said) {
   ScreenText screen;
   con::textattr(T_report);
   con::gotoxy(kNameColumn, 2);
   con::cprintf("%*s", kNameWidth, "");
   con::gotoxy(kNameColumn, 2);
-  // Beside the song name while both fit, else in its place, until the name is
-  // next shown.
-  std::string saved = "saved " + shown_text(file_name, std::strlen(file_name), kNameWidth);
   std::string name = shown_text(Name, strnlen(Name, kNameSize), kNameWidth);
-  std::string text = name.empty() ? saved : name + "  " + saved;
-  if (text_cells(text.c_str()) > kNameWidth) text = saved;
+  std::string text = name.empty() ? said : name + "  " + said;
+  if (text_cells(text.c_str()) > kNameWidth) text = said;
   con::cputs(shown_text(text.c_str(), text.size(), kNameWidth).c_str());
+}
+
+}  // namespace
+
+void saved_report(const char* file_name) {
+  beside_name("saved " + shown_text(file_name, std::strlen(file_name), kNameWidth));
+}
+
+void edit_report(const char* what, const char* name) {
+  beside_name(std::string(what) + ": " + name);
 }
 
 void channel_report() {

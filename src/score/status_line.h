@@ -12,6 +12,8 @@ void report_area();
 void name_report();
 // "saved NAME" after a save, in the song name's field.
 void saved_report(const char* file_name);
+// "undo: NAME" or "redo: NAME" there, the same way.
+void edit_report(const char* what, const char* name);
 void channel_report();
 void phrase_report(int phrase_num);
 void level_report();

@@ -1,5 +1,7 @@
 #include "score/view.h"
 
+#include "score/marked_area.h"
+
 #include "song/song_info.h"
 #include "song/song_snapshot.h"
 
@@ -32,11 +34,13 @@ namespace {
 void page_to_snapshot(SongCursor& cursor) {
   cursor.top = Top;
   cursor.disp_ch = Disp_ch;
+  cursor.marker_ch = Marker_ch;
 }
 
 void page_from_snapshot(const SongCursor& cursor) {
   Top = cursor.top;
   Disp_ch = cursor.disp_ch >= 0 && cursor.disp_ch <= 15 ? cursor.disp_ch : 0;
+  Marker_ch = static_cast<int16_t>(cursor.marker_ch >= 0 && cursor.marker_ch <= 15 ? cursor.marker_ch : 0);
 }
 
 const bool kPageLent =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/irq.h"
+#include "song/edit_history.h"
 #include "song/track.h"
 
 namespace stepstaff {
@@ -63,11 +64,13 @@ bool init_song_block(long size) {
     CURD_TOP = Block.get();
     Buffer_size = size;
   }
+  history_forget();
   init_buffer();
   return true;
 }
 
 void free_song_block() {
+  history_forget();
   platform::IrqGuard lock;
   Block.reset();
   CURD_TOP = Curd = S_marker = E_marker = nullptr;
@@ -181,6 +184,27 @@ bool insert_bytes(uint8_t* curd, const uint8_t* bytes, long n) {
   if (!data_move(curd, static_cast<int>(n))) return false;
   Data_width[k] = static_cast<uint16_t>(Data_width[k] + n);
   std::memcpy(curd, bytes, n);
+  return true;
+}
+
+bool replace_bytes(uint8_t* pos, long old_n, const uint8_t* bytes, long new_n) {
+  if (!CURD_TOP || pos < CURD_TOP || old_n < 0 || new_n < 0) return false;
+  platform::IrqGuard lock;
+  uint8_t* fe = song_end();
+  uint8_t* end = fe + 1;
+  if (pos > fe || old_n > fe - pos) return false;
+  if ((end - CURD_TOP) - old_n + new_n > Buffer_size) return false;
+  std::memmove(pos + new_n, pos + old_n, end - (pos + old_n));
+  if (new_n > 0) std::memcpy(pos, bytes, new_n);
+  if (old_n > 0) {
+    marker_after_closing(S_marker, pos, old_n);
+    marker_after_closing(E_marker, pos, old_n);
+    call_fixers(pos, -old_n);
+  }
+  if (new_n > 0) {
+    markers_after_opening(pos, new_n);
+    call_fixers(pos, new_n);
+  }
   return true;
 }
 

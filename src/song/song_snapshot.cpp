@@ -23,6 +23,30 @@ uint8_t* pointer_to(long offset, long song_bytes) {
 
 }  // namespace
 
+SongCursor SongCursor::now() {
+  SongCursor c;
+  if (CURD_TOP) {
+    c.curd = offset_of(Curd);
+    c.s_marker = offset_of(S_marker);
+    c.e_marker = offset_of(E_marker);
+  }
+  c.ch = Ch;
+  c.tonty = Tonty;
+  if (Page_to_snapshot) Page_to_snapshot(c);
+  return c;
+}
+
+void SongCursor::put() const {
+  long song_bytes = used_bytes() - 1;  // the 0xFE byte is no place for a pointer
+  Ch = ch >= 0 && ch <= 15 ? ch : 0;
+  Curd = pointer_to(curd, song_bytes);
+  Tonty = tonty;
+  Cp = CurdPos{Curd, Tonty};
+  S_marker = pointer_to(s_marker, song_bytes);
+  E_marker = pointer_to(e_marker, song_bytes);
+  if (Page_from_snapshot) Page_from_snapshot(*this);
+}
+
 SongSnapshot SongSnapshot::capture() {
   SongSnapshot s;
   if (CURD_TOP) {
@@ -30,15 +54,10 @@ SongSnapshot SongSnapshot::capture() {
       const uint8_t* top = get_topcurd(t);
       s.track[t].assign(top, top + Data_width[t]);
     }
-    s.cursor.curd = offset_of(Curd);
-    s.cursor.s_marker = offset_of(S_marker);
-    s.cursor.e_marker = offset_of(E_marker);
   }
   s.setup = Setup_records;
   s.settings = Song_settings;
-  s.cursor.ch = Ch;
-  s.cursor.tonty = Tonty;
-  if (Page_to_snapshot) Page_to_snapshot(s.cursor);
+  s.cursor = SongCursor::now();
   return s;
 }
 
@@ -69,7 +88,6 @@ bool SongSnapshot::restore() const {
     platform::IrqGuard lock;
     put_into_block();
   }
-  if (Page_from_snapshot) Page_from_snapshot(cursor);
   return true;
 }
 
@@ -82,15 +100,9 @@ void SongSnapshot::put_into_block() const {
     Data_width[t] = static_cast<uint16_t>(track[t].size());
   }
   *p = kEndOfSong;
-  long song_bytes = size() - 1;  // the 0xFE byte is no place for a pointer
   Setup_records = setup;
   Song_settings = settings;
-  Ch = cursor.ch >= 0 && cursor.ch <= 15 ? cursor.ch : 0;
-  Curd = pointer_to(cursor.curd, song_bytes);
-  Tonty = cursor.tonty;
-  Cp = CurdPos{Curd, Tonty};
-  S_marker = pointer_to(cursor.s_marker, song_bytes);
-  E_marker = pointer_to(cursor.e_marker, song_bytes);
+  cursor.put();
 }
 
 }  // namespace stepstaff

@@ -21,8 +21,15 @@ struct SongCursor {
   long e_marker = 0;
   uint32_t top = 0;  // the page's left edge
   int disp_ch = 0;   // the first track on the page
+  int marker_ch = 0; // the track the marked area was set in
 
   bool operator==(const SongCursor&) const = default;
+
+  // Where the editor stands now.
+  static SongCursor now();
+  // Puts the editor there in the song the block holds now; an offset that
+  // leads to no byte of the song puts that pointer at the start.
+  void put() const;
 };
 
 // The page belongs to the view above the song store, which lends its place

@@ -86,6 +86,13 @@ void del_step(uint8_t* curd);
 // behind the record, so every pointer to it, play pointers included, stays on
 // it; S_marker and E_marker keep it inside or outside the marked area.
 bool rewrite_record(uint8_t* curd, const uint8_t* bytes, int n);
+// Replaces the old_n bytes at pos with the new_n bytes given, in one move
+// under the interrupt lock; widths are the caller's (the edit history puts a
+// stretch of whole records back). Pointer fixers see a removal of old_n then
+// an opening of new_n at pos, so a pointer inside the stretch goes to the
+// record after it. False, changing nothing, when the stretch reaches the 0xFE
+// byte or the song would outgrow the block.
+bool replace_bytes(uint8_t* pos, long old_n, const uint8_t* bytes, long new_n);
 
 long used_bytes();       // 17 + the sum of the widths
 long free_bytes();       // Buffer_size - used_bytes()

@@ -2,6 +2,8 @@
 // their records while the song changes.
 #include "tools/marks.h"
 
+#include <algorithm>
+
 #include "score/navigation.h"
 #include "score/view.h"
 #include "song/record.h"
@@ -59,6 +61,12 @@ int first_at_or_before(const uint8_t* curd) {
 }  // namespace
 
 int mark_count() { return Count; }
+
+void put_marks(const MARKER* marks, int count) {
+  Count = std::clamp(count, 0, kMarkSlots - 1);
+  std::copy(marks, marks + Count, Marker_table);
+  set_end_entry();
+}
 
 void init_mark() {
   Count = 0;

@@ -34,6 +34,9 @@ int channel_check(const uint8_t* curd);
 void mark(int number, long xn, int mode);
 // How many marks are set.
 int mark_count();
+// The marks given (in table order, at most kMarkSlots - 1) in place of the
+// set ones: an undo puts back the marks a step took away.
+void put_marks(const MARKER* marks, int count);
 
 // Drawing: the mark that stands on a record of the time position that
 // starts at first (or on first itself, the end of a track).

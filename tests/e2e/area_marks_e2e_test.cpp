@@ -66,9 +66,9 @@ TEST_F(AreaAndMarks, CopiedAreaIsSavedAndColumnAndMarkAreDrawn) {
 TEST_F(AreaAndMarks, ANewSongStartsWithoutTheOldMarksAndArea) {
   std::string s = "wait 2000\nkey esc\nwait 300\nkey n\nwait 200\n" + tap("3C") + tap("3E") + tap("40");
   s += keys("left", 3) + keys("grph+s", 1) + keys("grph+m", 1) + keys("right", 1) + keys("grph+m", 1);
-  // The selector's new_file entry, then one note. The old marks' places
-  // now lie in other tracks.
-  s += "key f1\nwait 500\nkey down\nkey enter\nwait 1000\nkey n\nwait 200\n" + tap("3C") +
+  // The old song is let go unsaved, the selector's new_file entry, then one
+  // note. The old marks' places now lie in other tracks.
+  s += "key f1\nkey l\nwait 500\nkey down\nkey enter\nwait 1000\nkey n\nwait 200\n" + tap("3C") +
        keys("grph+right", 1) + "text right.txt\n" + keys("grph+left", 1) + "text left.txt\nshot new.png\n";
   ASSERT_EQ(run(s), 0);
   EXPECT_NE(text_row("right.txt", 1).find("Trk  1"), std::string::npos) << text_row("right.txt", 1);

@@ -10,6 +10,8 @@
 #include "editor/config.h"
 #include "editor/main_loop.h"
 #include "editor/midi_filter.h"
+#include "editor/quit_paths.h"
+#include "files/unsaved_song.h"
 #include "midi/midi_driver.h"
 #include "platform/display.h"
 #include "score/navigation.h"
@@ -69,6 +71,8 @@ inline void EditorTest::SetUp() {
   reset_config();
   reset_midi_driver();
   reset_colors();
+  reset_unsaved_song();  // a run of main() before leaves its saved song
+  reset_quit_paths();
   new_song(65536);
   reset_loop();
   page_list(0, 0);

@@ -3,7 +3,9 @@
 // edits) into a full track and a full song block. After every command the
 // editor still answers a key, the block walks from start to end with no
 // broken record, and the cursor stands on a record of the page shown; every few commands a save loads back with the same
-// notes. Seeds are fixed, so a failure reproduces.
+// notes. Undo runs take every step back (the song and the cursor as before
+// each command) and do them all again, also while the song plays. Seeds are
+// fixed, so a failure reproduces.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@
 #include "editor/text_box.h"
 #include "files/smf_reader.h"
 #include "files/song_save.h"
+#include "midi/playback.h"
+#include "midi/playback_state.h"
 #include "midi/quantize.h"
 #include "midi/realtime_record.h"
 #include "mouse/mouse_entry.h"
@@ -32,7 +36,9 @@
 #include "score/staff.h"
 #include "score/view.h"
 #include "screen/mouse_driver.h"
+#include "song/edit_history.h"
 #include "song/record.h"
+#include "song/song_snapshot.h"
 #include "tools/event_list.h"
 #include "tools/event_rows.h"
 #include "tools/marks.h"
@@ -47,6 +53,12 @@ constexpr int kCommands = 300;
 constexpr int kCommands = 3000;
 #endif
 constexpr int kSaveEvery = 40;
+// Fewer than the history's bound of steps, so that undo reaches the start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kUndoCommands = 300;
+#else
+constexpr int kUndoCommands = 600;
+#endif
 
 namespace sc = platform::scan;
 
@@ -61,6 +73,40 @@ void notes_of(const uint8_t* p, const uint8_t* end, int track, std::vector<Note>
     p += size_of(p);
   }
 }
+
+// The song as undo keeps it: a repeat-end record's working count and the
+// tempo and programs that playback sets are not the song's.
+SongSnapshot kept_song() {
+  SongSnapshot s = SongSnapshot::capture();
+  for (auto& t : s.track)
+    for (size_t i = 0; i < t.size(); i += static_cast<size_t>(size_of(t.data() + i)))
+      if (t[i] == 0xF4) t[i + 2] = t[i + 1];
+  s.settings.tempo = 0;
+  for (auto& p : s.settings.pgm_no) p = 0;
+  return s;
+}
+
+bool same_tracks(const SongSnapshot& a, const SongSnapshot& b) {
+  return std::equal(std::begin(a.track), std::end(a.track), std::begin(b.track));
+}
+
+using KeptMarks = std::vector<std::pair<long, int>>;
+KeptMarks kept_marks() {
+  KeptMarks k;
+  for (int i = 0; i < mark_count(); ++i)
+    k.emplace_back(Marker_table[i].position - CURD_TOP, Marker_table[i].number);
+  return k;
+}
+
+// What a command must find again when the steps after it are undone.
+struct Before {
+  size_t steps;  // steps that could be undone before it
+  SongSnapshot song;
+  KeptMarks marks;
+  bool mouse;    // a click moves the cursor to the note before it edits
+  int width;     // the page's width then: the event list shown since narrows the page
+  std::string what;
+};
 
 int Refusals = 0;
 void count_and_show_no_room() {
@@ -176,8 +222,32 @@ class EntryRun : public EditorTest {
       case 34: return typed_value();
       case 35: return insert_and_name();
       case 36: return mouse_click();
+      case 37: return song_setting();
+      case 38: return track_channels();
       default: key(Plain_keys, static_cast<uint8_t>(0x29 + rng_() % 10)); return "length";
     }
+  }
+
+  // f10: the key, the time signature or the division a step up or down.
+  std::string song_setting() {
+    static const char* const kLines[] = {"key", "time signature", "division"};
+    const int line = 5 + static_cast<int>(rng_() % 3);
+    const bool up = rng_() % 2;
+    std::string keys = "wait 20\n";
+    for (int i = 0; i < line; ++i) keys += "key down\n";
+    script(keys + (up ? "key right\n" : "key left\n") + "key esc\n");
+    key(Plain_keys, sc::kF10);
+    return std::string("setting ") + kLines[line - 5] + (up ? " up" : " down");
+  }
+
+  // GRPH+T: a track muted or given back, or its channel moved.
+  std::string track_channels() {
+    std::string keys = "wait 20\n";
+    for (int i = 0, n = static_cast<int>(rng_() % 4); i <= n; ++i) keys += "key down\n";
+    const char* change = rng_() % 2 ? "space" : (rng_() % 2 ? "right" : "left");
+    script(keys + "key " + change + "\nkey esc\n");
+    key(Grph_keys, sc::kT);
+    return std::string("track channel ") + change;
   }
 
   // A hover over the current track's staff and a left click there: a note
@@ -453,12 +523,19 @@ class EntryRun : public EditorTest {
     return ::testing::AssertionSuccess();
   }
 
-  void run_commands(unsigned seed) {
+  void run_commands(unsigned seed, int count = kCommands, std::vector<Before>* befores = nullptr) {
     rng_.seed(seed);
     Refusals = 0;
     bool first_save = true;
-    for (int i = 0; i < kCommands; ++i) {
+    for (int i = 0; i < count; ++i) {
+      if (playing_ && AUTOPLAYF.load() == 0) auto_play(1);
+      if (befores) history_settle();  // a save's set-up records are a step of their own
+      if (befores) befores->push_back({history_undo_steps(), kept_song(), kept_marks(), false, Width, ""});
       std::string what = command();
+      if (befores) {
+        befores->back().mouse = what.rfind("mouse", 0) == 0;
+        befores->back().what = what;
+      }
       SCOPED_TRACE("seed " + std::to_string(seed) + ", command " + std::to_string(i) + ": " + what);
       ASSERT_FALSE(chord_open());
       ASSERT_TRUE(block_walks());
@@ -466,11 +543,119 @@ class EntryRun : public EditorTest {
       ASSERT_TRUE(area_and_marks_on_records());
       ASSERT_TRUE(answers_a_key());
       if (round_trip_ && i % kSaveEvery == kSaveEvery - 1) {
+        // The first save puts the set-up records into the song: a step too.
+        if (befores) {
+          history_settle();
+          befores->push_back({history_undo_steps(), kept_song(), kept_marks(), false, Width, "save"});
+        }
         ASSERT_TRUE(save_loads_back(first_save));
         first_save = false;
       }
     }
-    EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
+    if (!befores) {
+      EXPECT_GT(Refusals, 0) << "seed " << seed << " never reached the song's limit";
+    }
+  }
+
+  static ::testing::AssertionResult play_pointers_on_records() {
+    for (int ch = 0; ch < 16; ++ch)
+      if (const uint8_t* p = play_position(ch); p && *p != kEndOfSong && !on_record(p))
+        return ::testing::AssertionFailure() << "track " << ch << "'s play pointer inside a record";
+    return ::testing::AssertionSuccess();
+  }
+
+  // After an undo or redo: the block sound, the page drawn afresh, and,
+  // while playing, the tick run on with its pointers on records.
+  ::testing::AssertionResult sound_after_step() {
+    if (auto r = block_walks(); !r) return r;
+    if (auto r = area_and_marks_on_records(); !r) return r;
+    if (auto r = page_is_as_drawn_afresh(); !r) return r;
+    if (!playing_) return ::testing::AssertionSuccess();
+    if (AUTOPLAYF.load() == 0) auto_play(1);  // the song ended: it plays again
+    sim().advance_ms(3);
+    return play_pointers_on_records();
+  }
+
+  static ::testing::AssertionResult same_as(const Before& b) {
+    if (!same_tracks(kept_song(), b.song) || !(kept_song().setup == b.song.setup))
+      return ::testing::AssertionFailure() << "the records differ from before '" << b.what << "'";
+    if (!(kept_song().settings == b.song.settings))
+      return ::testing::AssertionFailure() << "the settings differ from before '" << b.what << "'";
+    if (!(kept_marks() == b.marks))
+      return ::testing::AssertionFailure() << "the marks differ from before '" << b.what << "'";
+    SongCursor c = SongCursor::now();
+    if (Width != b.width) {
+      if (auto r = cursor_on_shown_page(); !r) return r;
+      c.top = b.song.cursor.top;
+    }
+    if (!b.mouse && !(c == b.song.cursor)) {
+      const SongCursor& w = b.song.cursor;
+      return ::testing::AssertionFailure()
+             << "the cursor is not where it was before '" << b.what << "': track " << c.ch << " (was "
+             << w.ch << "), record " << c.curd << " (" << w.curd << "), tick " << c.tonty << " ("
+             << w.tonty << "), area " << c.s_marker << "-" << c.e_marker << " (" << w.s_marker << "-"
+             << w.e_marker << ") in track " << c.marker_ch << " (" << w.marker_ch << "), page "
+             << c.top << " (" << w.top << ") from track " << c.disp_ch << " (" << w.disp_ch << ")";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Commands, then every step undone (each command's song found again),
+  // every step redone, and a new edit after undos that drops the rest.
+  void undo_run(unsigned seed) {
+    history_clear();
+    std::vector<Before> befores;
+    run_commands(seed, kUndoCommands, &befores);
+    if (::testing::Test::HasFatalFailure()) return;
+    history_settle();
+    const SongSnapshot end = kept_song();
+    const KeptMarks end_marks = kept_marks();
+    const size_t steps = history_undo_steps();
+    ASSERT_GT(steps, static_cast<size_t>(kUndoCommands / 10)) << "seed " << seed << " made few edits";
+    ASSERT_EQ(history_redo_steps(), 0u);
+    for (size_t k = befores.size(); k-- > 0;) {
+      const size_t after = k + 1 < befores.size() ? befores[k + 1].steps : steps;
+      if (after == befores[k].steps) continue;  // the command changed nothing
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", undo of command " + std::to_string(k) + ": " +
+                   befores[k].what);
+      while (history_undo_steps() > befores[k].steps) {
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(sound_after_step());
+      }
+      ASSERT_TRUE(same_as(befores[k]));
+    }
+    ASSERT_EQ(history_undo_steps(), 0u);
+    EXPECT_FALSE(undo());
+    // The cursor is where the first edit found it (checked above): commands
+    // before it may have moved it.
+    EXPECT_TRUE(same_tracks(kept_song(), befores.front().song) &&
+                kept_song().settings == befores.front().song.settings && kept_marks() == befores.front().marks)
+        << "undo of every step is not the song the commands started from";
+    while (redo()) ASSERT_TRUE(sound_after_step());
+    EXPECT_EQ(history_undo_steps(), steps);
+    EXPECT_TRUE(same_tracks(kept_song(), end) && kept_song().settings == end.settings &&
+                kept_song().setup == end.setup && kept_marks() == end_marks)
+        << "redo of every step is not the song the commands left";
+    // A few undone, then a new edit: the undone steps cannot come back.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(undo());
+    ASSERT_EQ(history_redo_steps(), 3u);
+    while (history_redo_steps() == 3u) {
+      command();
+      history_settle();
+    }
+    EXPECT_EQ(history_redo_steps(), 0u);
+    EXPECT_FALSE(redo());
+  }
+  // CTRL+Z and CTRL+Y; true when they took a step.
+  static bool undo() {
+    const size_t n = history_undo_steps();
+    key(Ctrl_keys, sc::kZ);
+    return history_undo_steps() < n;
+  }
+  static bool redo() {
+    const size_t n = history_undo_steps();
+    key(Ctrl_keys, sc::kY);
+    return history_undo_steps() > n;
   }
 
   // The area and mark commands take picks 18-24, the control dialogs 25,
@@ -482,6 +667,8 @@ class EntryRun : public EditorTest {
   bool round_trip_ = true;
   bool quantize_ = true;  // pick 27 records instead when false
   bool recording_ = false;  // the board is set up: picks 27 and 28 record
+  bool undo_ = false;       // undo_run instead of the plain run
+  bool playing_ = false;    // the song plays through the run (the board is set up)
   std::mt19937 rng_;
   std::filesystem::path dir_;
 };
@@ -511,7 +698,12 @@ void full_block_runs(EntryRun& t, std::initializer_list<unsigned> seeds) {
   }
 }
 
-void EntryRun::run(unsigned seed) { run_commands(seed); }
+void EntryRun::run(unsigned seed) {
+  if (undo_)
+    undo_run(seed);
+  else
+    run_commands(seed);
+}
 
 TEST_F(EntryRun, IntoAFullTrack) { full_track_runs(*this, {1u, 2u}); }
 
@@ -588,6 +780,66 @@ TEST_F(MouseEntryRun, IntoAFullSongBlock) { full_block_runs(*this, {14u, 15u}); 
 TEST_F(EntryRun, WithTheEventListIntoAFullSongBlock) {
   commands_ = 36;
   full_block_runs(*this, {3u, 4u});
+}
+
+// Picks 37 and 38, the settings and the track channels, are undo runs' own.
+TEST_F(EntryRun, UndoAndRedoOfEveryKindOfEditIntoAFullTrack) {
+  undo_ = true;
+  commands_ = 39;
+  full_track_runs(*this, {21u});
+}
+
+TEST_F(EntryRun, UndoAndRedoOfEveryKindOfEditIntoAFullSongBlock) {
+  undo_ = true;
+  commands_ = 39;
+  full_block_runs(*this, {22u});
+}
+
+TEST_F(RecordingEntryRun, UndoAndRedoWithQuantizeAndRecordingIntoAFullTrack) {
+  undo_ = true;
+  full_track_runs(*this, {23u});
+}
+
+TEST_F(MouseEntryRun, UndoAndRedoOfMouseEditsIntoAFullTrack) {
+  undo_ = true;
+  full_track_runs(*this, {24u});
+}
+
+// The song plays while the edits, the undos and the redos go on: the play
+// pointers follow every step. Keys from the MIDI keyboard enter nothing
+// while playing, so the edits are the keys' and the dialogs'.
+class PlayingUndoRun : public RecordingEntryRun {
+ protected:
+  void SetUp() override {
+    RecordingEntryRun::SetUp();
+    reset_playback();
+    recording_ = false;
+    round_trip_ = false;
+    commands_ = 39;
+    undo_ = true;
+    playing_ = true;
+  }
+  void TearDown() override {
+    if (AUTOPLAYF != 0) end_play();
+    AUTOPLAYF = 0;
+    RecordingEntryRun::TearDown();
+  }
+};
+
+TEST_F(PlayingUndoRun, IntoAFullTrack) { full_track_runs(*this, {25u}); }
+
+// Three tracks of notes that play for minutes, the edits among them.
+TEST_F(PlayingUndoRun, AmongThreeTracksOfNotes) {
+  new_song(kDefaultSongBlock);
+  init_mark();
+  for (int ch = 0; ch < 3; ++ch) {
+    Bytes notes;
+    for (int i = 0; i < 600; ++i)
+      notes.insert(notes.end(), {static_cast<uint8_t>(48 + ch * 7 + i % 5), 100, 16, 24});
+    append(ch, notes);
+  }
+  cursor_at(1, 0);
+  run(26u);
 }
 
 }  // namespace

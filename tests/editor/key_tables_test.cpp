@@ -33,7 +33,8 @@ const std::vector<Line> kCtrlMenu = {
     {0x1F, "D:modulation Depth"}, {0x22, "H:breath control"}, {0x20, "F:Foot control"},
     {0x18, "O:portamento time"}, {0x2C, "V:main Volume"},    {0x11, "W:control sW"},
     {0x14, "T:Tempo"},          {0x12, "E:Exclusive"},      {0x2A, "X:teXt"},
-    {0x13, "R:Repeat"},         {0x1E, "S:repeat Start"},
+    {0x13, "R:Repeat"},         {0x1E, "S:repeat Start"},   {0x29, "Z:undo"},
+    {0x15, "Y:redo"},
 };
 // Keys of those tables that work without a menu line.
 const std::set<int> kGraphUnlisted = {0x14, 0x2F, 0x3B, 0x3C};

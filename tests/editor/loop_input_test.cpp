@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -144,7 +146,7 @@ TEST_F(LoopInput, BackspaceThatDismissesARefusedLoadDeletesNothing) {
 
 TEST_F(LoopInput, AKeyPlayedWhileTheStartUpSelectorShowsIsNotEntered) {
   script("wait 2000\nmidi 90 3C 40\nwait 100\nmidi 80 3C 00\nwait 500\nkey esc\nwait 500\n"
-         "midi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\nkey grph+q\n");
+         "midi 90 3E 40\nwait 100\nmidi 80 3E 00\nwait 500\nkey grph+q\nkey q\n");
   Bytes song;
   sim().schedule(3'900'000, [&] { song = track_bytes(0); });  // before GRPH+Q at 4 s
   char name[] = "stepstaff";
@@ -308,6 +310,44 @@ TEST_F(LoopInput, ContinueAfterAMasterStopResumesWhereItStoppedWithItsRepeatCoun
   EXPECT_EQ(AUTOPLAYF, 5);
   EXPECT_EQ(Play[0].pointer.load(), stopped_at);
   EXPECT_EQ(*(end_of_track(0) - 16 - 2), remaining);
+}
+
+TEST_F(LoopInput, ASlaveKeepsTheScriptedMastersTimeToATickOverALongSong) {
+  // Division 480: a clock is 20 ticks, and no step here is a multiple of it.
+  new_song(262144);
+  Division = 480;
+  const uint8_t steps[] = {7, 13, 30};
+  std::vector<std::pair<uint32_t, uint8_t>> notes;  // tick, pitch
+  const uint32_t song_ticks = 64 * 4 * 480;
+  for (uint32_t t = 0, i = 0; t + 30 < song_ticks; t += steps[i % 3], ++i) {
+    append(0, {uint8_t(60 + 2 * (i % 3)), 100, 3, steps[i % 3]});
+    notes.push_back({t, uint8_t(60 + 2 * (i % 3))});
+  }
+  // Start, then a clock every 20.8333 ms (120 beats a minute), to the us.
+  const int clocks = int(song_ticks / 20) + 1;
+  std::string lines = "wait 100\nmidi FA\n";
+  for (int k = 1; k <= clocks; ++k) {
+    const uint64_t gap = uint64_t(k) * 500000 / 24 - uint64_t(k - 1) * 500000 / 24;
+    char wait[32];
+    std::snprintf(wait, sizeof wait, "wait %llu.%03llu\n", static_cast<unsigned long long>(gap / 1000),
+                  static_cast<unsigned long long>(gap % 1000));
+    lines += std::string(wait) + "midi F8\n";
+  }
+  const uint64_t t0 = sim().now_us() + 100000;
+  script(lines + "wait 500\n");
+  ASSERT_TRUE(passes_until((t0 + uint64_t(clocks) * 500000 / 24) / 1000 + 200));
+  EXPECT_EQ(AUTOPLAYF, 4);
+  std::vector<uint64_t> played;
+  const auto& log = sim().midi_log();
+  for (size_t i = 0; i + 2 < log.size(); ++i)
+    if (log[i].byte == 0x90 && log[i + 2].byte != 0) played.push_back(log[i].us), i += 2;
+  ASSERT_EQ(played.size(), notes.size());
+  const double tick_us = 500000.0 / 480;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].first <= 40) continue;  // before the second clock: no period yet
+    const double late = double(played[i]) - (double(t0) + notes[i].first * tick_us);
+    ASSERT_LT(std::abs(late), tick_us) << "the note at tick " << notes[i].first;
+  }
 }
 
 TEST_F(LoopInput, AsMasterPlaybackSendsStartClocksStopAndContinue) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/config.h"
@@ -224,6 +226,32 @@ TEST_F(LoopWithMidi, ThruEchoesPlayedKeysOnTheTracksChannel) {
   sim().clear_midi_log();
   play({62});
   EXPECT_TRUE(sent().empty());
+}
+
+// The pass that ends a chord shows the bar it leads into before the loop
+// waits for input: on the host the wait lasts until the next key, and the
+// read-out would stay on the old bar until then. Here the wait is 80 ms, and
+// each look comes 5 ms after the release.
+TEST_F(LoopWithMidi, TheBarReadOutFollowsEachChordBeforeTheLoopWaits) {
+  phrase_report(1);
+  Loop.phrase_num = 1;
+  std::vector<std::string> shown, due;
+  uint64_t t = sim().now_us() + 100'000;
+  for (int i = 0; i < 10; ++i, t += 300'000) {  // ten eighths: into bar 2
+    sim().schedule(t, [this] { sim().inject_midi({0x90, 60, 0x40, 0x90, 64, 0x40}); });
+    sim().schedule(t + 80'000, [this] { sim().inject_midi({0x80, 60, 0x00, 0x80, 64, 0x00}); });
+    sim().schedule(t + 85'000, [this, &shown, &due] {
+      shown.push_back(row(1).substr(67, 7));
+      char want[16];
+      std::snprintf(want, sizeof want, "Phs %3d", static_cast<int>(Tonty * 6 / (Division * Beat)) + 1);
+      due.push_back(want);
+    });
+  }
+  sim().schedule(t + 1'000'000, [] {});
+  while (sim().pending_events() > 1) loop_pass();
+  EXPECT_EQ(shown, due);
+  ASSERT_FALSE(due.empty());
+  EXPECT_NE(due.back(), "Phs   1");  // the chords crossed a bar line
 }
 
 TEST_F(LoopWithMidi, F4SwitchesMidiNoteInputOff) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "files/file_selector.h"
+#include "files/recovery_file.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "screen/mouse_driver.h"
@@ -50,6 +51,28 @@ TEST_F(SelectorTest, ListsPatternsInOrderThenDirectories) {
   int n = file_list("*.std", "*.mid");
   EXPECT_EQ(names(n), (std::vector<std::string>{"new_file", "c.std", "a.MID", "b.mid", "./", "../", "sub/"}));
   EXPECT_EQ(F_name[n].kind, kEntryEnd);
+}
+
+TEST_F(SelectorTest, TheLeadEntryComesFirstAndStandsForTheRecoveryFile) {
+  touch("a.mid");
+  touch(kRecoveryName);
+  set_first_entry("new_file");
+  set_lead_entry("recover 15:04");
+  // The file itself is not listed under its name, in any folder.
+  std::filesystem::create_directory("sub");
+  script("key down\nkey down\nkey down\nkey down\nkey down\nkey down\nkey enter\nkey down\nkey enter\n");
+  const char* pick = select_file("*.mid", nullptr);
+  EXPECT_EQ(names(3), (std::vector<std::string>{"recover 15:04", "new_file", "./"}));
+  EXPECT_TRUE(picked_lead(pick));
+  EXPECT_FALSE(picked_first(pick));
+  std::filesystem::current_path(dir.path());
+  script("key down\nkey down\nkey enter\n");
+  pick = select_file("*.mid", nullptr);
+  EXPECT_TRUE(picked_first(pick));
+  EXPECT_FALSE(picked_lead(pick));
+  EXPECT_EQ(names(3), (std::vector<std::string>{"recover 15:04", "new_file", "a.mid"}));
+  set_lead_entry("");
+  EXPECT_EQ(names(file_list("*.mid", nullptr)), (std::vector<std::string>{"new_file", "a.mid", "./", "../", "sub/"}));
 }
 
 TEST_F(SelectorTest, ADirectoryWithoutMatchesListsItsSubdirectories) {

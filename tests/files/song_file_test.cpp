@@ -10,6 +10,7 @@
 #include <random>
 
 #include "files/smf_reader.h"
+#include "files/recovery_file.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
@@ -237,6 +238,7 @@ TEST_F(FileTest, StaleHiddenFilesOfDeadSavesAreRemoved) {
       {".stepstaff-a1B2c4", false, false},   // a save may still be running
       {".stepstaff-a1B2c", true, false},     // not a name a save gives
       {".stepstaff-a1B2c3.mid", true, false},
+      {kRecoveryName, true, false},          // an old crash's song, still to be offered
       {"song.mid", true, false},
   };
   for (const Entry& e : entries) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -332,38 +333,211 @@ void master_clocks(platform::SimMachine& sim, uint64_t t0, int first, int last) 
   }
 }
 
-TEST_F(PlaybackTest, SlavePlaybackKeepsEveryStepsRemainderOverALongSong) {
-  // Steps that are no multiple of a clock's 20 ticks, for 64 bars of 4/4.
-  Division = 480;
-  const int32_t steps[] = {7, 13, 30};
-  const uint8_t pitch[] = {60, 62, 64};
-  const uint32_t song_ticks = 64 * 4 * 480;
+// Clock k + 1 of a master arrives at at[k].
+void clocks_at(platform::SimMachine& sim, const std::vector<uint64_t>& at) {
+  for (uint64_t t : at) {
+    if (t > sim.now_us()) sim.advance_us(t - sim.now_us());
+    sim.inject_midi({0xF8});
+  }
+}
+
+// A song of notes with steps that are no multiple of a clock's 20 ticks at
+// Division 480 (7, 13, 30 in turn, three pitches), the tick of each note.
+struct OffClockSong {
+  static constexpr int32_t kSteps[3] = {7, 13, 30};
+  static constexpr uint8_t kPitch[3] = {60, 62, 64};
   std::vector<uint32_t> on_tick[3];
+};
+
+OffClockSong off_clock_song(uint32_t song_ticks, void (*note)(int, uint8_t, uint8_t, uint16_t, int32_t)) {
+  OffClockSong song;
   uint32_t t = 0;
   for (int i = 0; t + 30 < song_ticks; ++i) {
-    note(0, pitch[i % 3], 100, 3, steps[i % 3]);
-    on_tick[i % 3].push_back(t);
-    t += uint32_t(steps[i % 3]);
+    note(0, OffClockSong::kPitch[i % 3], 100, 3, OffClockSong::kSteps[i % 3]);
+    song.on_tick[i % 3].push_back(t);
+    t += uint32_t(OffClockSong::kSteps[i % 3]);
   }
+  return song;
+}
+
+TEST_F(PlaybackTest, SlavePlaybackKeepsEveryStepsRemainderOverALongSong) {
+  // 64 bars of 4/4 on a steady clock: every note within a tick of its true
+  // time, the last as the first.
+  Division = 480;
+  const uint32_t song_ticks = 64 * 4 * 480;
+  const OffClockSong song = off_clock_song(song_ticks, note);
   for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
   sim().clear_midi_log();
   const uint64_t t0 = sim().now_us();
   play(4);
   AUTOPLAYF = 4;
   master_clocks(sim(), t0, 1, int(song_ticks / 20) + 1);
-  const double clock_us = 500000.0 / 24;
+  const double clock_us = 500000.0 / 24, tick_us = 500000.0 / 480;
   for (int k = 0; k < 3; ++k) {
-    SCOPED_TRACE(steps[k]);
-    const auto played = times(pitch[k], true);
-    ASSERT_EQ(played.size(), on_tick[k].size());
+    SCOPED_TRACE(OffClockSong::kSteps[k]);
+    const auto played = times(OffClockSong::kPitch[k], true);
+    ASSERT_EQ(played.size(), song.on_tick[k].size());
     for (size_t i = 0; i < played.size(); ++i) {
-      const double ideal = double(t0) + on_tick[k][i] * 500000.0 / 480;
-      const double late = double(played[i]) - ideal;
-      // Played at the first clock at or after its time, never a clock later.
-      ASSERT_GE(late, -1.0) << i;
-      ASSERT_LT(late, clock_us + 1.0) << i;
+      const uint32_t tick = song.on_tick[k][i];
+      const double late = double(played[i]) - (double(t0) + tick * tick_us);
+      if (tick <= 40) {
+        // Before the second clock there is no period to go by: played at the
+        // first clock at or after its time.
+        ASSERT_GE(late, -1.0) << i;
+        ASSERT_LT(late, clock_us + 1.0) << i;
+      } else {
+        ASSERT_LT(std::abs(late), tick_us) << "tick " << tick;
+      }
     }
   }
+}
+
+// A master's clock stream: when clock k (from 1) means to come, and when it
+// arrives.
+struct ClockCase {
+  const char* name;
+  int jitter_us;          // each clock off by up to this, either way
+  double end_bpm;         // the tempo it changes to
+  int change_from, change_to;  // over these clocks (equal: at once)
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<double> intended_clocks(const ClockCase& c, uint64_t t0, int n) {
+  std::vector<double> at(size_t(n) + 1);
+  at[0] = double(t0);
+  for (int k = 1; k <= n; ++k) {
+    double bpm = 120;
+    if (k > c.change_to) bpm = c.end_bpm;
+    else if (k > c.change_from) bpm = 120 + (c.end_bpm - 120) * (k - c.change_from) / (c.change_to - c.change_from);
+    at[size_t(k)] = at[size_t(k) - 1] + 60e6 / bpm / 24;
+  }
+  return at;
+}
+
+class SlaveClockTest : public PlaybackTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(SlaveClockTest, SlavePlaybackFollowsTheClockItIsGiven) {
+  const ClockCase& c = GetParam();
+  Division = 480;
+  const uint32_t song_ticks = 32 * 4 * 480;
+  // The track ends ten quarters after its last record.
+  const int clocks = int(song_ticks / 20) + 10 * 24 + 2;
+  const OffClockSong song = off_clock_song(song_ticks, note);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  sim().clear_midi_log();
+  const uint64_t t0 = sim().now_us();
+  const std::vector<double> meant = intended_clocks(c, t0, clocks);
+  std::vector<uint64_t> arrives(size_t(clocks) + 1, t0);
+  uint32_t seed = 12345;
+  for (int k = 1; k <= clocks; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const int off = c.jitter_us ? int((seed >> 8) % uint32_t(2 * c.jitter_us + 1)) - c.jitter_us : 0;
+    arrives[size_t(k)] = uint64_t(meant[size_t(k)] + off);
+  }
+  play(4);
+  AUTOPLAYF = 4;
+  clocks_at(sim(), std::vector<uint64_t>(arrives.begin() + 1, arrives.end()));
+  // Settled: from a second after the start and after the tempo change.
+  const int settled_after = std::max(48, c.change_to + 48);
+  double worst_settled = 0, off_clock_error = 0;
+  int off_clock_notes = 0;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(OffClockSong::kSteps[k]);
+    const auto played = times(OffClockSong::kPitch[k], true);
+    ASSERT_EQ(played.size(), song.on_tick[k].size());
+    for (size_t i = 0; i < played.size(); ++i) {
+      const uint32_t tick = song.on_tick[k][i];
+      const size_t clock = tick / 20;  // the clock at or before the note
+      const bool on_clock = tick % 20 == 0;
+      SCOPED_TRACE(tick);
+      // Never before the clock at or before it; never waiting past the next.
+      ASSERT_GE(played[i], arrives[clock]);
+      if (on_clock) ASSERT_EQ(played[i], arrives[clock]);
+      else ASSERT_LE(played[i], arrives[clock + 1]);
+      if (int(clock) < settled_after) continue;
+      const double ideal = meant[clock] + (meant[clock + 1] - meant[clock]) * (tick % 20) / 20.0;
+      const double error = std::abs(double(played[i]) - ideal);
+      worst_settled = std::max(worst_settled, error);
+      if (!on_clock) off_clock_error += error, ++off_clock_notes;
+    }
+  }
+  // Once settled, no further off than the clock's own jitter and a tick.
+  EXPECT_LT(worst_settled, c.jitter_us + 500000.0 / 480);
+  // Between clocks the smoothed period takes most of the jitter away.
+  ASSERT_GT(off_clock_notes, 0);
+  EXPECT_LT(off_clock_error / off_clock_notes, c.jitter_us / 4.0 + 100);
+  EXPECT_EQ(Play[0].pointer.load(), nullptr) << "the song played to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, SlaveClockTest,
+    ::testing::Values(ClockCase{"steady", 0, 120, 0, 0}, ClockCase{"jitter2ms", 2000, 120, 0, 0},
+                      ClockCase{"stepTo90", 0, 90, 400, 400}, ClockCase{"jitteredStepTo150", 2000, 150, 400, 400},
+                      ClockCase{"rampTo80", 0, 80, 300, 700}, ClockCase{"jitteredRampTo140", 2000, 140, 300, 700}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaybackTest, AfterAContinueTheTicksBetweenClocksPlayAgain) {
+  Division = 480;
+  const OffClockSong song = off_clock_song(8 * 4 * 480, note);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  const uint64_t t0 = sim().now_us();
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), t0, 1, 48);  // two quarters: tick 960
+  sim().inject_midi({0xFC});
+  end_play();
+  AUTOPLAYF = 0;
+  sim().advance_ms(700);
+  sim().clear_midi_log();
+  // The master goes on at 120 beats a minute from where it stopped.
+  const uint64_t t1 = sim().now_us();
+  play(5);
+  AUTOPLAYF = 5;
+  master_clocks(sim(), t1, 1, 200);
+  const double tick_us = 500000.0 / 480;
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint32_t> due;
+    for (uint32_t tick : song.on_tick[k])
+      if (tick > 960 && tick <= 960 + 200 * 20) due.push_back(tick);
+    const auto played = times(OffClockSong::kPitch[k], true);
+    ASSERT_EQ(played.size(), due.size());
+    for (size_t i = 0; i < due.size(); ++i) {
+      if (due[i] <= 960 + 40) continue;  // before the second clock after the Continue
+      const double late = double(played[i]) - (double(t1) + (due[i] - 960) * tick_us);
+      ASSERT_LT(std::abs(late), tick_us) << "tick " << due[i];
+    }
+  }
+}
+
+TEST_F(PlaybackTest, ATempoRecordMetWhileSlavedLeavesTheTimerAlone) {
+  Division = 96;
+  note(0, 60, 100, 2, 8);
+  tempo_record(0, 250000, 8);
+  note(0, 62, 100, 2, 8);
+  auto& timer = sim().sim_timer();
+  const uint32_t before = timer.count();
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), sim().now_us(), 1, 6);
+  ASSERT_EQ(times(62, true).size(), 1u) << "the tempo record was passed";
+  EXPECT_EQ(Tempo.load(), 250000u);
+  EXPECT_EQ(timer.count(), before);
+}
+
+TEST_F(PlaybackTest, AMasterStopEndsThePlayingBetweenClocksAtOnce) {
+  Division = 480;
+  for (int i = 0; i < 40; ++i) note(0, uint8_t(40 + i), 100, 3, 7);
+  for (int ch = 0; ch < 16; ++ch) Play[ch].pointer = get_topcurd(ch);
+  const uint64_t t0 = sim().now_us();
+  play(4);
+  AUTOPLAYF = 4;
+  master_clocks(sim(), t0, 1, 3);
+  sim().inject_midi({0xFC});
+  const size_t at_stop = messages().size();
+  sim().advance_ms(100);
+  EXPECT_EQ(messages().size(), at_stop) << "nothing plays after the Stop";
 }
 
 TEST_F(PlaybackTest, SlavePlaybackBelow24TicksAQuarterPlaysToTheEnd) {

@@ -209,6 +209,18 @@ TEST_F(RealMachineWindow, WaitingForInputEndsWhenAnotherThreadSignals) {
   EXPECT_LT(took, 10'000'000'000);  // long before its limit
 }
 
+TEST_F(RealMachineWindow, AnIdleWaitEndsAtTheProgramsDeadlineAndNotBefore) {
+  // Without a deadline the wait is as long as input is away; with one, it
+  // ends there (the wait's own 50 ms mean nothing to an idle wait).
+  set_idle_deadline_us(m_->now_us() + 200'000);
+  int64_t start = monotonic_ns();
+  m_->wait_idle(50, input_serial());
+  int64_t took = monotonic_ns() - start;
+  set_idle_deadline_us(UINT64_MAX);
+  EXPECT_GE(took, 199'000'000);
+  EXPECT_LT(took, 10'000'000'000);  // long before the hour of a wait without one
+}
+
 TEST_F(RealMachineWindow, DelaysNeverEndEarly) {
   for (int ms : {0, 1, 2, 5, 17}) {
     int64_t start = monotonic_ns();

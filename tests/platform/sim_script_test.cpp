@@ -41,6 +41,10 @@ TEST_F(SimScriptTest, BadLinesAreNamed) {
       {"wait", "script line 1: 'wait' needs milliseconds"},
       {"wait -5", "script line 1: 'wait' needs milliseconds"},
       {"wait 10 20", "script line 1: 'wait' needs milliseconds"},
+      {"wait 1.", "script line 1: 'wait' needs milliseconds"},
+      {"wait .5", "script line 1: 'wait' needs milliseconds"},
+      {"wait 1.2345", "script line 1: 'wait' needs milliseconds"},
+      {"wait 1.2.3", "script line 1: 'wait' needs milliseconds"},
       {"mouse 10", "script line 1: 'mouse' needs X and Y"},
       {"mouse x 10", "script line 1: 'mouse' needs X and Y"},
       {"press middle", "script line 1: 'press' needs left or right"},
@@ -49,6 +53,9 @@ TEST_F(SimScriptTest, BadLinesAreNamed) {
       {"audio", "script line 1: 'audio' needs a file name"},
       {"text   ", "script line 1: 'text' needs a file name"},
       {"quit now", "script line 1: 'quit' takes no arguments"},
+      {"close it", "script line 1: 'close' takes no arguments"},
+      {"signal", "script line 1: 'signal' needs term, int, hup or kill"},
+      {"signal usr1", "script line 1: 'signal' needs term, int, hup or kill"},
       {"wait 10\n\v", "script line 2: control character 0x0B in the line"},
       {"\f", "script line 1: control character 0x0C in the line"},
       {"\r\r", "script line 1: control character 0x0D in the line"},
@@ -104,6 +111,17 @@ TEST_F(SimScriptTest, CommandsRunAtTheScriptClock) {
   KeyData typed = keyboard().read();
   EXPECT_EQ(typed.scan, 0x1D);
   EXPECT_EQ(typed.code, 'A');
+}
+
+TEST_F(SimScriptTest, AWaitCountsToTheMicrosecond) {
+  // A master's clock at 120 beats a minute comes every 20.8333 ms.
+  std::vector<uint64_t> at;
+  ASSERT_TRUE(sim().board().open());
+  sim().board().set_masked(false);
+  sim().board().set_receiver([&](uint8_t) { at.push_back(sim().now_us()); });
+  script("wait 20.833\nmidi F8\nwait 20.8\nmidi F8\nwait 0.05\nmidi F8\nwait 7\nmidi F8\n");
+  sim().advance_ms(100);
+  EXPECT_EQ(at, (std::vector<uint64_t>{20'833, 41'633, 41'683, 48'683}));
 }
 
 TEST_F(SimScriptTest, TypeEscapesAndShiftedCharacters) {

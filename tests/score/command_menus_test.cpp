@@ -70,8 +70,8 @@ TEST_F(CommandMenus, TheMenusAreTheTablesLinesInOrder) {
   const char* ctrl[] = {"P:Program change", "B:pitch Bender", "L:channeL pressure", "D:modulation Depth",
                         "H:breath control", "F:Foot control", "O:portamento time", "V:main Volume",
                         "W:control sW",     "T:Tempo",        "E:Exclusive",        "X:teXt",
-                        "R:Repeat",         "S:repeat Start"};
-  for (int i = 0; i < 14; ++i) EXPECT_STREQ(Ctrl_menue[i + 1].name, ctrl[i]);
+                        "R:Repeat",         "S:repeat Start", "Z:undo",             "Y:redo"};
+  for (int i = 0; i < 16; ++i) EXPECT_STREQ(Ctrl_menue[i + 1].name, ctrl[i]);
   const char* grph[] = {"S:set Start_marker", "E:set End_marker",      "C:Copy marker_area",
                         "U:octave_Up marker_area", "D:octave_Down marker_area", "L:Level_change",
                         "DEL:delete maker_area",   "O:set shift_key",  "J:phrase Jump",
@@ -80,10 +80,6 @@ TEST_F(CommandMenus, TheMenusAreTheTablesLinesInOrder) {
   for (int i : {13, 14, 15, 16}) {
     EXPECT_STREQ(Graph_menue[i].name, "");
     EXPECT_EQ(Graph_menue[i].key, 0);
-  }
-  for (int i : {15, 16}) {
-    EXPECT_STREQ(Ctrl_menue[i].name, "");
-    EXPECT_EQ(Ctrl_menue[i].key, 0);
   }
 }
 

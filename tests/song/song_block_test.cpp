@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "support/song_fixture.h"
 
@@ -72,6 +73,33 @@ TEST_F(MoveTest, MovesThatWouldBreakTheSongEndAreRefused) {
   EXPECT_FALSE(data_move(song_end() - 2, -3));  // would take the 0xFE
   EXPECT_FALSE(data_move(CURD_TOP - 1, 4));
   EXPECT_EQ(whole_block(), before);
+}
+
+// A stretch put in place of another, as undo does: the bytes and the tail
+// move in one step, fixers see a removal then an opening, and a stretch
+// that would reach the song's end or outgrow the block is refused.
+TEST_F(MoveTest, AStretchIsReplacedInOneMove) {
+  static std::vector<std::pair<long, long>> moves;
+  moves.clear();
+  append(15, {70, 1, 2, 3});
+  add_pointer_fixer([](uint8_t* pos, long delta) { moves.emplace_back(pos - CURD_TOP, delta); });
+  const Bytes before(CURD_TOP, CURD_TOP + used_bytes());
+  const Bytes chord = {40, 100, 8, 0, 43, 100, 8, 0, 47, 100, 8, 12};
+  ASSERT_TRUE(replace_bytes(at(4), 4, chord.data(), 12));  // the second note becomes a chord
+  Data_width[0] += 8;
+  const Bytes want = cat({Bytes(before.begin(), before.begin() + 4), chord, Bytes(before.begin() + 8, before.end())});
+  EXPECT_EQ(hex(Bytes(CURD_TOP, CURD_TOP + used_bytes())), hex(want));
+  EXPECT_EQ(moves, (std::vector<std::pair<long, long>>{{4, -4}, {4, 12}}));
+  ASSERT_TRUE(replace_bytes(at(4), 12, before.data() + 4, 4));
+  Data_width[0] -= 8;
+  EXPECT_EQ(hex(Bytes(CURD_TOP, CURD_TOP + used_bytes())), hex(before));
+
+  const Bytes whole = whole_block();
+  EXPECT_FALSE(replace_bytes(song_end() - 1, 2, chord.data(), 2)) << "the 0xFE byte stays";
+  EXPECT_FALSE(replace_bytes(CURD_TOP - 1, 0, chord.data(), 1));
+  const Bytes big(static_cast<size_t>(free_bytes() + 1), 0x80);
+  EXPECT_FALSE(replace_bytes(at(4), 0, big.data(), static_cast<long>(big.size())));
+  EXPECT_EQ(whole_block(), whole);
 }
 
 struct Insertion {
