@@ -22,14 +22,9 @@
 # needed); KEEP_WORK=1 keeps the raw files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-
-# libjack's table of servers in /dev/shm fills on a shared machine: a private
-# /dev/shm where a mount namespace can be had.
-if [ -z "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ] && [ "${STEPSTAFF_BENCH_SHARED_SHM:-}" != 1 ]; then
-  export STEPSTAFF_BENCH_PRIVATE_SHM=1
-  exec tests/support/private_shm.sh "$BASH" "$root/bench/${0##*/}" "$@"
-fi
+bench_name=slave_jack
+source bench/jack_bench_lib.sh
+bench_private_shm "$@"
 
 seconds=300 periods="256 64" rt=1 save=1 rate=48000
 while [ $# -gt 0 ]; do
@@ -47,70 +42,17 @@ steady=$((seconds * 40 / 100)) jitter=$((seconds * 30 / 100)) ramp=$((seconds * 
 hold=$((seconds - steady - jitter - ramp))
 
 py=/usr/bin/python3
-work=$(mktemp -d /tmp/slave_jack.XXXXXX)
+bench_begin slave_jack
 server="stepstaff-slave-$$"
-pids=()
-# Every process started here is stopped by its own id, on success or failure.
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-  if [ -n "${KEEP_WORK:-}" ]; then say "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-say() { echo "slave_jack: $*" >&2; }
-fail() { say "$*"; exit 1; }
-wait_for() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-cpu_sample() { head -1 /proc/stat; }
-cpu_share() {
-  $py - "$1" "$2" <<'PY'
-import sys
-a = [int(x) for x in sys.argv[1].split()[1:]]
-b = [int(x) for x in sys.argv[2].split()[1:]]
-d = [y - x for x, y in zip(a, b)]
-tot = sum(d[:8]) or 1
-print('machine during the run: user %.0f %%, system %.0f %%, idle %.0f %%' % (
-    100 * (d[0] + d[1]) / tot, 100 * (d[2] + d[5] + d[6]) / tot, 100 * (d[3] + d[4]) / tot))
-PY
-}
-
-for tool in jackd jack_lsp Xvfb xdotool; do
-  command -v $tool >/dev/null || fail "$tool is missing (Debian packages jackd2, xvfb, xdotool)"
-done
-bin=${STEPSTAFF_BIN:-}
-if [ -z "$bin" ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j 8 --target stepstaff >/dev/null
-  bin=$root/build/release/stepstaff
-fi
-[ -x "$bin" ] || fail "no program at $bin"
-g++ -std=c++20 -O2 -Wall -Wextra -o "$work/slave_clock" bench/slave_clock.cpp \
-  $(pkg-config --cflags --libs jack) || fail "cannot build the clock client"
+bench_need "Debian packages jackd2, xvfb, xdotool" jackd jack_lsp Xvfb xdotool
+bench_stepstaff_bin
+bench_client slave_clock jack "the clock client"
 
 export JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 unset STEPSTAFF_MIDI_API STEPSTAFF_MIDI_IN STEPSTAFF_MIDI_OUT STEPSTAFF_SOUNDFONT
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
+bench_xvfb
 # The song outlasts the clocks at the fastest tempo.
 $py bench/slave_jack_song.py "$work" $((seconds * 5 / 2 + 60))
-
-start_server() {  # start_server DIR PERIOD -R|--no-realtime
-  jackd -n "$JACK_DEFAULT_SERVER" "$3" -S -d dummy -r "$rate" -p "$2" >"$1/jackd.log" 2>&1 &
-  jackd_pid=$!
-  pids+=($jackd_pid)
-  wait_for 10 jack_lsp
-}
 
 # run PERIOD: one server, stepstaff with the song loaded, the master; prints
 # that period's part of the report.
@@ -119,14 +61,13 @@ run() {
   mkdir -p "$d/song"
   cp "$work/slave.mid" "$d/song/"
   export JACK_DEFAULT_SERVER="$server-$period"
-  local mode=--no-realtime
-  if [ $rt = 1 ] && start_server "$d" "$period" -R && ! grep -qi "cannot use real-time\|cannot lock down" "$d/jackd.log"; then
-    mode=-R
+  if [ $rt = 1 ]; then
+    bench_jackd_rt "$d/jackd.log" "$rate" "$period" -S
   else
-    kill "$jackd_pid" 2>/dev/null || true; wait "$jackd_pid" 2>/dev/null || true
-    start_server "$d" "$period" --no-realtime || fail "the JACK server did not start (see $d/jackd.log)"
+    jack_mode=--no-realtime
+    bench_jackd "$d/jackd.log" "$rate" "$period" --no-realtime -S || fail "the JACK server did not start (see $d/jackd.log)"
   fi
-  local server_pid=$jackd_pid
+  local mode=$jack_mode server_pid=$jackd_pid
   "$work/slave_clock" "$d/clock.log" "$d/go" "$steady" "$jitter" 2000 "$ramp" 150 "$hold" >"$d/clock.out" 2>&1 &
   local clock_pid=$!
   pids+=($clock_pid)
@@ -144,7 +85,7 @@ run() {
   sleep 3
   say "period $period, server $mode: clocks for $seconds s ($steady steady, $jitter jittered, $ramp ramp, $hold held)"
   local load before after
-  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  load=$(bench_load)
   before=$(cpu_sample)
   touch "$d/go"
   wait "$clock_pid" || fail "the clock client failed: $(cat "$d/clock.out")"

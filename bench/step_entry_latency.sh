@@ -18,17 +18,9 @@
 # instead of --no-realtime), TARGET_MS (50).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-
-# libjack keeps a table of only eight servers in /dev/shm, and a server that
-# was killed hard stays in it: on a shared machine the table fills and jackd
-# says "Too many servers already active". Where a private mount namespace can
-# be had, the run gets a /dev/shm of its own (STEPSTAFF_BENCH_SHARED_SHM=1
-# keeps the system's).
-if [ -z "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ] && [ "${STEPSTAFF_BENCH_SHARED_SHM:-}" != 1 ]; then
-  export STEPSTAFF_BENCH_PRIVATE_SHM=1
-  exec tests/support/private_shm.sh "$BASH" "$root/bench/${0##*/}" "$@"
-fi
+bench_name=step_entry_latency
+source bench/jack_bench_lib.sh
+bench_private_shm "$@"
 
 count=${1:-200}
 interval_ms=${2:-300}
@@ -39,29 +31,8 @@ target_ms=${TARGET_MS:-50}
 jack_mode=--no-realtime
 [ "${JACK_REALTIME:-}" = 1 ] && jack_mode=-R
 
-work=$(mktemp -d /tmp/step_entry_latency.XXXXXX)
+bench_begin step_entry_latency
 server="stepstaff-latency-$$"
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-  if [ -n "${KEEP_WORK:-}" ]; then say "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-say() { echo "step_entry_latency: $*" >&2; }
-fail() { say "$*"; exit 1; }
-# wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
-wait_for() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 # changes: how many pixel changes the watcher has seen so far.
 changes() { grep -c '^change' "$work/watch" || true; }
 # settle SECONDS: waits until the window's pixels have not changed for SECONDS.
@@ -77,29 +48,15 @@ settle() {
 }
 
 # The program and the sender.
-bin=${STEPSTAFF_BIN:-}
-if [ -z "$bin" ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j 8 --target stepstaff >/dev/null
-  bin=$root/build/release/stepstaff
-fi
-[ -x "$bin" ] || fail "no program at $bin"
-g++ -std=c++20 -O2 -Wall -Wextra -o "$work/jack_chord_sender" bench/jack_chord_sender.cpp \
-  $(pkg-config --cflags --libs jack) || fail "cannot build the JACK sender"
-g++ -std=c++20 -O2 -Wall -Wextra -o "$work/x_damage_watch" bench/x_damage_watch.cpp \
-  $(pkg-config --cflags --libs x11 xdamage) || fail "cannot build the damage watcher (libx11-dev, libxdamage-dev)"
+bench_stepstaff_bin
+bench_client jack_chord_sender jack "the JACK sender"
+bench_client x_damage_watch "x11 xdamage" "the damage watcher (libx11-dev, libxdamage-dev)"
 
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 
-jackd -n "$server" "$jack_mode" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-pids+=($!)
-wait_for 10 jack_lsp || fail "the JACK server did not start (see $work/jackd.log)"
-
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
+bench_jackd "$work/jackd.log" "$rate" "$period" "$jack_mode" || fail "the JACK server did not start (see $work/jackd.log)"
+bench_xvfb
 
 mkdir "$work/song"
 (cd "$work/song" && STEPSTAFF_MIDI_API=jack STEPSTAFF_SCALE=1 exec "$bin" >"$work/stepstaff.log" 2>&1) &
@@ -130,7 +87,7 @@ sleep 1
 if [ -n "${STEPSTAFF_BENCH_SHOT:-}" ]; then xwd -root -silent >"$STEPSTAFF_BENCH_SHOT" || true; fi
 kill -TERM "$stepstaff_pid"
 wait "$stepstaff_pid" 2>/dev/null || true
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+load_after=$(bench_load)
 
 suffix=""
 [ "$jack_mode" = -R ] && suffix=-realtime

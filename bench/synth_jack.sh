@@ -18,61 +18,22 @@
 # build/release/stepstaff, built if needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-
-# libjack's table of servers in /dev/shm fills on a shared machine: a private
-# /dev/shm where a mount namespace can be had.
-if [ -z "${STEPSTAFF_BENCH_PRIVATE_SHM:-}" ] && [ "${STEPSTAFF_BENCH_SHARED_SHM:-}" != 1 ]; then
-  export STEPSTAFF_BENCH_PRIVATE_SHM=1
-  exec tests/support/private_shm.sh "$BASH" "$root/bench/${0##*/}" "$@"
-fi
+bench_name=synth_jack
+source bench/jack_bench_lib.sh
+bench_private_shm "$@"
 
 seconds=${1:-20}
 period=256 rate=48000
-work=$(mktemp -d /tmp/synth_jack.XXXXXX)
+bench_begin synth_jack
 server="stepstaff-synth-$$"
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-  if [ -n "${KEEP_WORK:-}" ]; then say "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-say() { echo "synth_jack: $*" >&2; }
-fail() { say "$*"; exit 1; }
-wait_for() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
-bin=${STEPSTAFF_BIN:-}
-if [ -z "$bin" ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j 8 --target stepstaff >/dev/null
-  bin=$root/build/release/stepstaff
-fi
-[ -x "$bin" ] || fail "no program at $bin"
-g++ -std=c++20 -O2 -Wall -Wextra -o "$work/synth_capture" bench/synth_capture.cpp \
-  $(pkg-config --cflags --libs jack) || fail "cannot build the capture client"
+bench_stepstaff_bin
+bench_client synth_capture jack "the capture client"
 
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 unset STEPSTAFF_MIDI_API STEPSTAFF_MIDI_IN STEPSTAFF_MIDI_OUT STEPSTAFF_SOUNDFONT
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-jackd -n "$server" --no-realtime -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-pids+=($!)
-wait_for 10 jack_lsp || fail "the JACK server did not start (see $work/jackd.log)"
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
+load_before=$(bench_load)
+bench_jackd "$work/jackd.log" "$rate" "$period" --no-realtime || fail "the JACK server did not start (see $work/jackd.log)"
+bench_xvfb
 /usr/bin/python3 bench/synth_jack_songs.py "$work" "$seconds"
 tick=$(getconf CLK_TCK)
 
@@ -130,7 +91,7 @@ say "dense: 16 tracks through the synthesizer"
 run dense dense.mid after
 say "dense: 16 tracks to a MIDI port, for comparison"
 run dense_midi dense.mid first STEPSTAFF_MIDI_OUT=synthcap
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+load_after=$(bench_load)
 
 out=${STEPSTAFF_BENCH_OUT:-bench/results/synth_jack-$(date -u +%Y-%m-%d).txt}
 mkdir -p "$(dirname "$out")"
