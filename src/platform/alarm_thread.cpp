@@ -10,14 +10,6 @@
 
 namespace stepstaff::platform {
 
-namespace {
-void sleep_to(int64_t t_ns) {
-  timespec ts{static_cast<time_t>(t_ns / 1'000'000'000), static_cast<long>(t_ns % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-}  // namespace
-
 AlarmThread::AlarmThread(int64_t origin_ns) : origin_ns_(origin_ns), thread_([this] { run(); }) {}
 
 AlarmThread::~AlarmThread() { stop(); }
@@ -51,16 +43,7 @@ bool AlarmThread::stop(int timeout_ms) {
     ++changes_;
   }
   cv_.notify_all();
-  // The thread may wait for the interrupt lock the caller holds; then it is
-  // left behind rather than waited for forever.
-  const int64_t give_up = monotonic_ns() + int64_t{timeout_ms} * 1'000'000;
-  while (!finished_ && monotonic_ns() < give_up) sleep_to(monotonic_ns() + 1'000'000);
-  if (finished_) {
-    thread_.join();
-    return true;
-  }
-  thread_.detach();
-  return false;
+  return join_or_leave(thread_, finished_, timeout_ms);
 }
 
 void AlarmThread::run() {

@@ -62,16 +62,16 @@ int64_t monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-namespace {
-
-// Set on the thread that runs the handler while it runs.
-thread_local int64_t Handler_deadline = 0;
-
 void sleep_to(int64_t t_ns) {
   timespec ts{static_cast<time_t>(t_ns / 1'000'000'000), static_cast<long>(t_ns % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
+
+namespace {
+
+// Set on the thread that runs the handler while it runs.
+thread_local int64_t Handler_deadline = 0;
 
 bool try_realtime() {
   // Without real-time priority the kernel would otherwise batch our wake-ups
@@ -156,16 +156,7 @@ bool TimerThread::stop(int timeout_ms) {
     stop_ = true;
   }
   cv_.notify_all();
-  // The thread may be waiting for the interrupt lock that the caller holds;
-  // then it is left behind rather than waited for forever.
-  int64_t give_up = monotonic_ns() + int64_t{timeout_ms} * 1'000'000;
-  while (!finished_ && monotonic_ns() < give_up) sleep_to(monotonic_ns() + 1'000'000);
-  if (finished_) {
-    thread_.join();
-    return true;
-  }
-  thread_.detach();
-  return false;
+  return join_or_leave(thread_, finished_, timeout_ms);
 }
 
 void TimerThread::run() {
@@ -284,5 +275,16 @@ void TimerThread::fire(int64_t deadline, bool with_probe) {
 int64_t event_stamp_ns() { return Handler_deadline ? Handler_deadline : monotonic_ns(); }
 void set_event_stamp_ns(int64_t deadline_ns) { Handler_deadline = deadline_ns; }
 bool make_thread_realtime() { return try_realtime(); }
+
+bool join_or_leave(std::thread& thread, const std::atomic<bool>& finished, int timeout_ms) {
+  const int64_t give_up = monotonic_ns() + int64_t{timeout_ms} * 1'000'000;
+  while (!finished && monotonic_ns() < give_up) sleep_to(monotonic_ns() + 1'000'000);
+  if (finished) {
+    thread.join();
+    return true;
+  }
+  thread.detach();
+  return false;
+}
 
 }  // namespace stepstaff::platform

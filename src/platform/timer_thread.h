@@ -49,6 +49,8 @@ uint64_t resume_at(Grid& g, uint32_t count, int64_t now_ns);
 }  // namespace timer_grid
 
 int64_t monotonic_ns();
+// Sleeps to an absolute time on the monotonic clock, through signals.
+void sleep_to(int64_t t_ns);
 // When what is sent now is meant to happen: inside the timer's handler the
 // deadline of its period (so its wake-up lateness does not count), else now.
 int64_t event_stamp_ns();
@@ -57,6 +59,10 @@ int64_t event_stamp_ns();
 // timer's real-time priority for this thread (false when not granted).
 void set_event_stamp_ns(int64_t deadline_ns);
 bool make_thread_realtime();
+// Joins a thread told to stop once it says it has finished. One that does not
+// within timeout_ms may wait for the interrupt lock the caller holds: it is
+// left behind (detached) rather than waited for forever, and false returned.
+bool join_or_leave(std::thread& thread, const std::atomic<bool>& finished, int timeout_ms);
 
 class TimerThread : public IntervalTimer {
  public:
