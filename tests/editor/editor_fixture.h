@@ -48,6 +48,13 @@ class EditorTest : public SimFixture {
   static std::vector<uint8_t> plane();
   // True when the plane equals a fresh draw of the page with its mark.
   static ::testing::AssertionResult page_is_as_drawn_afresh();
+  // The sim's MIDI board opened as start-up opens it.
+  static void connect_board() {
+    ASSERT_EQ(set_midi_boad(), 0);
+    set_port_table(2);
+    SET_MIDI_INT();
+    MIDI_IF = 2;
+  }
   // Plays a chord: all keys down, then all up.
   static void play(std::initializer_list<uint8_t> notes, uint8_t level = 0x50);
   // Runs the main loop while the script plays, then half a second more.
@@ -59,6 +66,19 @@ class EditorTest : public SimFixture {
     const uint64_t until = sim().now_us() + 500'000;
     while (sim().now_us() < until) loop_pass();
   }
+  // Whether the text is anywhere on screen at ms from now; read after the run.
+  bool* shown_at(uint64_t ms, const std::string& text) {
+    bool* seen = &seen_[n_seen_++];
+    sim().schedule(sim().now_us() + ms * 1000, [this, seen, text] {
+      for (int r = 0; r < 25; ++r)
+        if (row(r).find(text) != std::string::npos) *seen = true;
+    });
+    return seen;
+  }
+
+ private:
+  bool seen_[8] = {};
+  int n_seen_ = 0;
 };
 
 inline void EditorTest::SetUp() {

@@ -724,10 +724,7 @@ class RecordingEntryRun : public EntryRun {
  protected:
   void SetUp() override {
     EntryRun::SetUp();
-    set_port_table(2);
-    ASSERT_EQ(set_midi_boad(), 0);
-    MIDI_IF = 2;
-    SET_MIDI_INT();
+    connect_board();
     Recorded_note_shown = recorded_note_shown;
     Recording_end_shown = recording_end_shown;
     commands_ = 29;

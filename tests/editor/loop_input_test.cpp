@@ -35,10 +35,7 @@ class LoopInput : public EditorTest {
     EditorTest::SetUp();
     folder_.emplace();
     dir_ = folder_->path();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
   }
   void TearDown() override {
     if (AUTOPLAYF != 0) auto_play(0);

@@ -198,10 +198,7 @@ class LoopWithMidi : public MainLoop {
  protected:
   void SetUp() override {
     MainLoop::SetUp();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
   }
   void TearDown() override {
     AUTOPLAYF = 0;

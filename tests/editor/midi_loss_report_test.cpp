@@ -14,10 +14,7 @@ class MidiLoss : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
   }
   std::string bottom() { return row(24).substr(0, 50); }
   // Loop passes until virtual time reaches ms.

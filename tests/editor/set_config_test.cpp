@@ -24,10 +24,7 @@ class SetConfig : public EditorTest {
     EditorTest::SetUp();
     folder_.emplace();
     dir_ = folder_->path();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
   }
   void TearDown() override {
     folder_.reset();

@@ -25,10 +25,7 @@ class UndoTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
     Area_column_on = marker_on;
     Mark_on = mark_on_position;
     area_reset();

@@ -32,10 +32,7 @@ class Qy10 : public EditorTest {
   }
   static Bytes stream() { return make_qy10_stream().bytes; }
   void open_board() {
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
   }
   // Runs GRPH+W's command; the message it ends with is answered after
   // answer_ms, and esc_ms (when not 0) presses ESC during the transfer.

@@ -183,10 +183,7 @@ class MenusWithMidi : public CommandMenus {
  protected:
   void SetUp() override {
     CommandMenus::SetUp();
-    set_port_table(2);
-    ASSERT_EQ(set_midi_boad(), 0);
-    MIDI_IF = 2;
-    SET_MIDI_INT();
+    connect_board();
   }
   void TearDown() override {
     if (AUTOPLAYF != 0) end_play();

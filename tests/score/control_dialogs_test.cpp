@@ -17,17 +17,6 @@ namespace {
 class ControlDialogs : public EditorTest {
  protected:
   void run(const std::string& keys) { run_script(keys); }
-  // Whether the text is anywhere on screen at ms from now.
-  bool* shown_at(uint64_t ms, const std::string& text) {
-    bool* seen = &seen_[n_seen_++];
-    sim().schedule(sim().now_us() + ms * 1000, [this, seen, text] {
-      for (int r = 0; r < 25; ++r)
-        if (row(r).find(text) != std::string::npos) *seen = true;
-    });
-    return seen;
-  }
-  bool seen_[8] = {};
-  int n_seen_ = 0;
 };
 
 struct EntryCase {

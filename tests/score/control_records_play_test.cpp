@@ -27,10 +27,7 @@ class ControlRecordsPlay : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    set_port_table(2);
-    ASSERT_EQ(set_midi_boad(), 0);
-    MIDI_IF = 2;
-    SET_MIDI_INT();
+    connect_board();
     TCH[0] = 3;
     // Two quarters; the dialogs put a tempo, a program change, a volume and
     // an exclusive on the first.

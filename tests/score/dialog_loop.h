@@ -17,10 +17,7 @@ class DialogLoop : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    ASSERT_EQ(set_midi_boad(), 0);
-    set_port_table(2);
-    SET_MIDI_INT();
-    MIDI_IF = 2;
+    connect_board();
   }
   void TearDown() override {
     Mousef = -2;

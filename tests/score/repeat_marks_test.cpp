@@ -14,16 +14,6 @@ namespace {
 class RepeatMarks : public EditorTest {
  protected:
   void run(const std::string& keys) { run_script(keys); }
-  bool* shown_at(uint64_t ms, const std::string& text) {
-    bool* seen = &seen_[n_seen_++];
-    sim().schedule(sim().now_us() + ms * 1000, [this, seen, text] {
-      for (int r = 0; r < 25; ++r)
-        if (row(r).find(text) != std::string::npos) *seen = true;
-    });
-    return seen;
-  }
-  bool seen_[8] = {};
-  int n_seen_ = 0;
 };
 
 constexpr const char* kTwo = "3C 64 10 18 3C 64 10 18";

@@ -19,10 +19,7 @@ class EditWhilePlaying : public EventListTest {
   void SetUp() override {
     EventListTest::SetUp();
     reset_playback();
-    set_port_table(2);
-    ASSERT_EQ(set_midi_boad(), 0);
-    MIDI_IF = 2;
-    SET_MIDI_INT();
+    connect_board();
     Autoinc = -2;  // the score cursor stays where the edits are
   }
   void TearDown() override {
