@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/run_program.h"
+#include "support/python_script.h"
 #include "support/png_read.h"
 
 namespace stepstaff::test {
@@ -53,8 +54,6 @@ std::string sample_song() {
   ev(8, {0xFF, 0x2F, 0});
   return chunk("MThd", std::string("\0\1\0\1\0\x18", 6)) + chunk("MTrk", t);
 }
-
-bool have_mido() { return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0; }
 
 TEST_F(EventList, ThePanelBesideTheNarrowerScore) {
   write_file("song.mid", sample_song());

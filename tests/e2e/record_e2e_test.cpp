@@ -4,26 +4,12 @@
 #include <string>
 
 #include "e2e/run_program.h"
+#include "support/python_script.h"
 
 namespace stepstaff::test {
 namespace {
 
 using Record = ProgramRun;
-
-bool have_mido() { return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0; }
-
-std::string python_in(const std::filesystem::path& dir, const std::string& script) {
-  std::ofstream(dir / "read.py") << script;
-  std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 read.py 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 // At the start-up tempo (700,000 us a quarter, Division 24) 700 ms are 24
 // ticks and 175 ms 6, whatever the phase of the first note against the tick.
@@ -37,7 +23,7 @@ TEST_F(Record, NotesPlayedWhileRecordingAreSavedWithTheirGatesAndSteps) {
   if (!have_mido()) GTEST_SKIP() << "python3-mido is not installed";
   ASSERT_EQ(run(std::string(kPlayed) + "key f2\nwait 300\ntype rec\\r\nwait 500\ntext t.txt\n"), 0);
   ASSERT_TRUE(exists("rec.mid")) << read_file("t.txt");
-  const std::string out = python_in(dir_, R"(
+  const std::string out = run_python(dir_, "read.py", R"(
 import mido
 f = mido.MidiFile('rec.mid')
 for t in f.tracks:

@@ -8,28 +8,15 @@
 #include "files/smf_reader.h"
 #include "files/song_load.h"
 #include "files/song_save.h"
+#include "support/python_script.h"
 #include "support/song_fixture.h"
 #include "temp_dir.h"
 
 namespace stepstaff::test {
 namespace {
 
-bool have_mido() { return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0; }
-
 // Runs a Python script in dir; its standard output.
-std::string python(const TempDir& dir, const std::string& script) {
-  std::string path = dir.file("script.py");
-  std::ofstream(path) << script;
-  std::string cmd = "cd '" + dir.path() + "' && /usr/bin/python3 script.py 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string python(const TempDir& dir, const std::string& script) { return run_python(dir.path(), "script.py", script); }
 
 void quiet(const char*) {}
 
@@ -175,16 +162,7 @@ for i, tr in enumerate(f.tracks):
 )";
 
 std::string list_notes(const TempDir& dir, const std::string& file) {
-  std::ofstream(dir.file("list.py")) << kListNotes;
-  std::string cmd = "cd '" + dir.path() + "' && /usr/bin/python3 list.py '" + file + "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  return run_python(dir.path(), "list.py", kListNotes, "'" + file + "'");
 }
 
 // Notes of a listing without the track number, sorted: what plays, where,

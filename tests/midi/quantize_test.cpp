@@ -13,6 +13,7 @@
 #include "screen/gdriver.h"
 #include "screen/mouse_driver.h"
 #include "song/record.h"
+#include "support/python_script.h"
 
 namespace stepstaff::test {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(QuantizeTest, TheSavedFileHoldsTheQuantizedTimes) {
   std::filesystem::create_directories(dir);
   std::string err;
   ASSERT_TRUE(save_song((dir / "q.mid").string(), true, err)) << err;
-  std::ofstream(dir / "read.py") << R"(
+  const std::string out = run_python(dir, "read.py", R"(
 import mido
 f = mido.MidiFile('q.mid')
 for t in f.tracks:
@@ -183,14 +184,7 @@ for t in f.tracks:
         now += m.time
         if m.type == 'note_on' and m.velocity > 0:
             print(m.note, now * 24 // f.ticks_per_beat)
-)";
-  std::string out;
-  if (FILE* p = popen(("cd '" + dir.string() + "' && /usr/bin/python3 read.py 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
+)");
   std::filesystem::remove_all(dir);
   EXPECT_EQ(out, "60 0\n62 12\n64 24\n65 24\n");
 }

@@ -19,6 +19,7 @@
 #include "midi/playback.h"
 #include "midi/playback_state.h"
 #include "platform/machine.h"
+#include "support/python_script.h"
 
 namespace stepstaff::test {
 namespace {
@@ -116,8 +117,6 @@ TEST_F(ControlRecordsPlay, TheyPlayOnTheTracksChannelAndTheTempoSetsTheRate) {
   EXPECT_EQ(Tempo.load(), 250'000u);
 }
 
-bool have_mido() { return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0; }
-
 TEST_F(ControlRecordsPlay, TheyComeBackFromTheSavedFile) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("stepstaff_control_records_" + std::to_string(getpid()));
@@ -128,20 +127,15 @@ TEST_F(ControlRecordsPlay, TheyComeBackFromTheSavedFile) {
   const Bytes entered = track_bytes(0);
 
   if (have_mido()) {
-    const std::string py = (dir / "read.py").string();
-    std::ofstream(py) << "import mido, sys\n"
+    const std::string out = run_python(dir, "read.py",
+                                       "import mido, sys\n"
                          "for m in mido.MidiFile(sys.argv[1]).tracks[0]:\n"
                          "    if m.type == 'set_tempo': print('tempo', m.tempo)\n"
                          "    elif m.type == 'program_change': print('program', m.channel, m.program)\n"
                          "    elif m.type == 'control_change': print('control', m.channel, m.control, m.value)\n"
                          "    elif m.type == 'sysex': print('sysex', *m.data)\n"
-                         "    elif m.type == 'copyright': print('copyright', m.text)\n";
-    std::string out;
-    if (FILE* p = popen(("/usr/bin/python3 '" + py + "' '" + path + "' 2>&1").c_str(), "r")) {
-      char buf[512];
-      while (std::fgets(buf, sizeof buf, p)) out += buf;
-      pclose(p);
-    }
+                         "    elif m.type == 'copyright': print('copyright', m.text)\n",
+                                       "'" + path + "'");
     EXPECT_EQ(out, "tempo 250000\nsysex 67 16\ncopyright me\ncontrol 3 7 90\nprogram 3 5\n");
   }
 
